@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Beatcar's two commands: `./run.sh play` and `./run.sh test` (plus a few for developers).
+# Each installs what is missing (Debian 12), configures, builds, then plays or tests.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+build_dir="${BC_BUILD_DIR:-$here/build}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+log() { printf '\033[1m[run.sh]\033[0m %s\n' "$*" >&2; }
+
+ensure_packages() {
+  local wanted missing=()
+  mapfile -t wanted < <(grep -vE '^\s*(#|$)' tools/setup/debian-packages.txt)
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { log "need root (or sudo) to install packages"; exit 1; }
+    sudo="sudo"
+  fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {
+  local dir="$1"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+}
+
+cmd="${1:-play}"
+shift || true
+case "$cmd" in
+  play)
+    ensure_packages
+    configure_and_build "$build_dir"
+    exec "$build_dir/beatcar" "$@"
+    ;;
+  test)
+    ensure_packages
+    configure_and_build "$build_dir"
+    run_tests "$build_dir"
+    ;;
+  test-sanitize)
+    # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, then the whole suite.
+    ensure_packages
+    configure_and_build "${build_dir}-asan" -DBC_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "${build_dir}-asan"
+    ;;
+  build)
+    ensure_packages
+    configure_and_build "$build_dir"
+    ;;
+  bench)
+    ensure_packages
+    configure_and_build "$build_dir"
+    for b in "$build_dir"/bench/*; do [ -x "$b" ] && "$b" "$@"; done
+    ;;
+  format)
+    git ls-files '*.cpp' '*.h' | xargs clang-format -i
+    ;;
+  *)
+    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | format" >&2
+    exit 2
+    ;;
+esac

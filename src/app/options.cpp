@@ -1,0 +1,42 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace beatcar {
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  CLI::App app{"Beatcar: turn on the beat to stay on the track."};
+  app.add_option("--scene", o.scene,
+                 "open this scene (a name or a scene file) instead of MainPage");
+  app.add_flag("--headless", o.headless, "no window, no audio device, simulated clock");
+  app.add_option("--fps", o.fps, "simulated frame rate")->check(CLI::Range(1, 1000));
+  auto* sec = app.add_option("--seconds", o.seconds, "stop after this much simulated time")
+                  ->check(CLI::NonNegativeNumber);
+  auto* frm = app.add_option("--frames", o.frames, "stop after this many frames")
+                  ->check(CLI::NonNegativeNumber);
+  sec->excludes(frm);
+  app.add_flag("--autoplay", o.autoplay, "the built-in player plays stage scenes");
+  app.add_option("--input", o.inputFile, "scripted input, one event a line")
+      ->check(CLI::ExistingFile);
+  app.add_option("--report", o.reportFile, "JSON report at exit (a file, or - for stdout)");
+  app.add_option("--data-dir", o.dataDir, "where the save data live");
+  app.add_option("--date", o.date, "start the local clock at YYYY-MM-DD[THH:MM:SS]");
+  app.add_option("--screenshot", o.screenshotFile, "save a PNG of the frame shown at --at");
+  app.add_option("--at", o.screenshotAt, "seconds at which --screenshot is taken")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--mode", o.mode, "mode of a stage opened with --scene")
+      ->check(CLI::IsMember({"normal", "special"}));
+  app.add_option("--checkpoint", o.checkpoint,
+                 "checkpoint at which a stage opened with --scene starts")
+      ->check(CLI::Range(0, 2));
+  app.add_option("--config", o.configFile, "configuration file (TOML)")->check(CLI::ExistingFile);
+  app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  return std::nullopt;
+}
+
+}  // namespace beatcar

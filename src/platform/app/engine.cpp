@@ -1,0 +1,101 @@
+#include "platform/app/engine.h"
+
+#include "platform/log/log.h"
+#include "platform/time/clock.h"
+
+namespace bc {
+
+Engine::Engine(Services& services, const ComponentRegistry& registry, SceneManager& scenes,
+               InputState& input)
+    : services_(services),
+      registry_(registry),
+      scenes_(scenes),
+      input_(input),
+      loader_(registry, services) {}
+
+Engine::~Engine() {
+  for (auto* s : systems_) s->worldChanged(nullptr);
+}
+
+std::unique_ptr<World> Engine::build(const std::string& name, const std::filesystem::path& file,
+                                     const std::string& text, std::string& error) {
+  (void)name;
+  return loader_.loadText(text, file.string(), error);
+}
+
+void Engine::activate(std::unique_ptr<World> w, const std::string& name) {
+  // The old scene goes first: its objects are gone before the new scene's creation handlers run,
+  // while static slots keep whatever the old scene left in them.
+  if (world_) {
+    for (auto* s : systems_) s->worldChanged(nullptr);
+    world_.reset();
+  }
+  world_ = std::move(w);
+  scenes_.setActiveName(name);
+  for (auto* s : systems_) s->worldChanged(world_.get());
+  if (beforeCreate_) beforeCreate_(*world_);
+  world_->createAll();
+}
+
+bool Engine::openScene(const std::string& nameOrPath, std::string& error) {
+  auto file = scenes_.fileFor(nameOrPath);
+  if (!file) {
+    error = "no scene named '" + nameOrPath + "' (see --list-scenes)";
+    return false;
+  }
+  auto w = loader_.loadFile(*file, error);
+  if (!w) return false;
+  const std::string name = scenes_.has(nameOrPath) ? nameOrPath : w->name();
+  activate(std::move(w), name);
+  return true;
+}
+
+void Engine::switchScenes() {
+  scenes_.pollAsync([this](const std::string& name, const std::filesystem::path& file,
+                           const std::string& text,
+                           std::string& error) { return build(name, file, text, error); });
+  for (auto& failed : scenes_.takeFailures())
+    if (services_.log) services_.log->error("scene load failed: " + failed->error());
+  if (auto ready = scenes_.takeReadyActivation()) {
+    auto w = scenes_.takeWorld(*ready);
+    activate(std::move(w), ready->sceneName());
+    scenes_.markActivated(*ready);
+    return;
+  }
+  if (auto req = scenes_.takeRequest()) {
+    std::string error;
+    auto file = scenes_.fileFor(*req);
+    std::unique_ptr<World> w = file ? loader_.loadFile(*file, error) : nullptr;
+    if (!file) error = "no scene named '" + *req + "'";
+    if (!w) {
+      if (services_.log) services_.log->error("scene load failed: " + error);
+      return;
+    }
+    activate(std::move(w), *req);
+  }
+}
+
+void Engine::frame(double dt) {
+  if (!world_) return;
+  ++frames_;
+  seconds_ += dt;
+  if (services_.clock) services_.clock->advance(dt);
+  if (audioPump_) audioPump_(dt);
+  World& w = *world_;
+  w.beginFrame(dt, seconds_);
+
+  input_.beginFrame();
+  if (inputSource_) inputSource_->sample(input_, seconds_);
+  for (auto* s : systems_) s->dispatchUi(w, input_);
+  w.stepPhysics();
+  w.runUpdates();
+  w.resumeRoutines();
+  w.advanceTweens();
+  for (auto* s : systems_) s->render(w);
+  w.resumeEndOfFrame();
+  for (auto* s : systems_) s->endFrame(w);
+  w.flushDestroyed();
+  switchScenes();
+}
+
+}  // namespace bc

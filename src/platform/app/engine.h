@@ -1,0 +1,86 @@
+// The app loop: one frame in the order every test relies on.
+//
+//   1 input sampled           (InputSource)
+//   2 UI events dispatched    (FrameSystem::dispatchUi: clicks, drags)
+//   3 physics step            4 per-frame handlers      5 routines (seconds / next frame / until)
+//   6 tweens                  7 render (FrameSystem::render; skipped headless)
+//   8 end-of-frame routines   9 destroyed objects removed; a requested scene switch happens here
+//
+// dt is the duration of the previous frame (fixed in headless mode). The clock and the audio
+// device advance by dt at the start of the frame, so the music position a frame reads has moved
+// by exactly that frame's duration in headless mode.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input/input_state.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+
+namespace bc {
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Fills `state` for the frame that starts at `now` (seconds since start, after this frame's dt).
+  virtual void sample(InputState& state, double now) = 0;
+};
+
+class FrameSystem {
+ public:
+  virtual ~FrameSystem() = default;
+  virtual void worldChanged(World*) {}
+  virtual void dispatchUi(World&, InputState&) {}
+  virtual void render(World&) {}
+  virtual void endFrame(World&) {}
+};
+
+class Engine {
+ public:
+  Engine(Services& services, const ComponentRegistry& registry, SceneManager& scenes,
+         InputState& input);
+  ~Engine();
+
+  // Loads and activates a scene at once (start-up); false with the loader's error.
+  bool openScene(const std::string& nameOrPath, std::string& error);
+  // Activates a World built elsewhere (tests, tools).
+  void openWorld(std::unique_ptr<World> w, const std::string& name) {
+    activate(std::move(w), name);
+  }
+  void setInputSource(InputSource* src) { inputSource_ = src; }
+  void addSystem(FrameSystem* s) { systems_.push_back(s); }
+  void setAudioPump(std::function<void(double)> pump) { audioPump_ = std::move(pump); }
+  // Runs before a newly loaded World's creation handlers (the game applies start options here).
+  void setBeforeCreate(std::function<void(World&)> hook) { beforeCreate_ = std::move(hook); }
+
+  void frame(double dt);
+
+  World* world() const { return world_.get(); }
+  uint64_t frames() const { return frames_; }
+  double seconds() const { return seconds_; }
+
+ private:
+  std::unique_ptr<World> build(const std::string& name, const std::filesystem::path& file,
+                               const std::string& text, std::string& error);
+  void activate(std::unique_ptr<World> w, const std::string& name);
+  void switchScenes();
+
+  Services& services_;
+  const ComponentRegistry& registry_;
+  SceneManager& scenes_;
+  InputState& input_;
+  SceneLoader loader_;
+  std::unique_ptr<World> world_;
+  InputSource* inputSource_ = nullptr;
+  std::vector<FrameSystem*> systems_;
+  std::function<void(double)> audioPump_;
+  std::function<void(World&)> beforeCreate_;
+  uint64_t frames_ = 0;
+  double seconds_ = 0;
+};
+
+}  // namespace bc

@@ -1,0 +1,18 @@
+#include "platform/assets/assets.h"
+
+namespace bc {
+
+std::optional<std::filesystem::path> Assets::resolve(std::string_view name) const {
+  const std::filesystem::path rel(name);
+  if (name.empty() || rel.is_absolute()) return std::nullopt;
+  for (const auto& part : rel)
+    if (part == "..") return std::nullopt;
+  for (const auto& root : roots_) {
+    std::error_code ec;
+    auto p = root / rel;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return std::nullopt;
+}
+
+}  // namespace bc

@@ -1,0 +1,75 @@
+// Assets by name: pictures, audio clips, fonts and other files the scenes refer to.
+//
+// A name is a relative path ("music/stage1.ogg", "icons/home.svg") looked up in the asset roots in
+// order (the source tree's assets/, then the build's generated/). Each asset type has one loader;
+// loaded assets are cached by (type, name) for the life of the service. A missing asset or one
+// that fails to load is an error naming it.
+#pragma once
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace bc {
+
+class Assets {
+ public:
+  explicit Assets(std::vector<std::filesystem::path> roots = {}) : roots_(std::move(roots)) {}
+
+  void addRoot(std::filesystem::path root) { roots_.push_back(std::move(root)); }
+  const std::vector<std::filesystem::path>& roots() const { return roots_; }
+  // First existing file for the name; names with ".." or an absolute path are refused.
+  std::optional<std::filesystem::path> resolve(std::string_view name) const;
+
+  template <class T>
+  using Loader =
+      std::function<std::shared_ptr<const T>(const std::filesystem::path&, std::string&)>;
+
+  template <class T>
+  void setLoader(Loader<T> loader) {
+    loaders_[std::type_index(typeid(T))] = std::move(loader);
+  }
+  template <class T>
+  bool hasLoader() const {
+    return loaders_.count(std::type_index(typeid(T))) != 0;
+  }
+
+  template <class T>
+  std::shared_ptr<const T> get(std::string_view name, std::string& error) {
+    const auto type = std::type_index(typeid(T));
+    const auto key = std::make_pair(type, std::string(name));
+    if (auto it = cache_.find(key); it != cache_.end())
+      return std::any_cast<std::shared_ptr<const T>>(it->second);
+    auto lit = loaders_.find(type);
+    if (lit == loaders_.end()) {
+      error = "no loader for the asset type of '" + std::string(name) + "'";
+      return nullptr;
+    }
+    const auto path = resolve(name);
+    if (!path) {
+      error = "asset '" + std::string(name) + "' not found";
+      return nullptr;
+    }
+    std::string why;
+    auto loaded = std::any_cast<const Loader<T>&>(lit->second)(*path, why);
+    if (!loaded) {
+      error = "asset '" + std::string(name) + "': " + why;
+      return nullptr;
+    }
+    cache_[key] = loaded;
+    return loaded;
+  }
+
+ private:
+  std::vector<std::filesystem::path> roots_;
+  std::map<std::type_index, std::any> loaders_;
+  std::map<std::pair<std::type_index, std::string>, std::any> cache_;
+};
+
+}  // namespace bc

@@ -1,0 +1,102 @@
+#include "platform/audio/audio_clip.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>  // Required for: reading the whole file
+#include <system_error>
+
+#include "platform/audio/clip_decoders.h"
+
+namespace bc {
+
+struct AudioClip::Private {};
+
+namespace {
+
+constexpr std::uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
+
+// Linear interpolation between neighbouring source frames; the last frame is held past the end so
+// the tail does not fade towards zero.
+std::vector<float> resample(const std::vector<float>& in, int channels, int fromRate) {
+  const std::size_t ch = static_cast<std::size_t>(channels);
+  const std::size_t inFrames = in.size() / ch;
+  if (inFrames == 0) return {};
+  const double ratio = static_cast<double>(fromRate) / AudioClip::kSampleRate;
+  const auto outFrames = static_cast<std::size_t>(
+      std::llround(static_cast<double>(inFrames) * AudioClip::kSampleRate / fromRate));
+  std::vector<float> out(outFrames * ch);
+  for (std::size_t i = 0; i < outFrames; ++i) {
+    const double src = static_cast<double>(i) * ratio;
+    auto i0 = static_cast<std::size_t>(src);
+    if (i0 >= inFrames) i0 = inFrames - 1;
+    const std::size_t i1 = i0 + 1 < inFrames ? i0 + 1 : i0;
+    const auto t = static_cast<float>(src - static_cast<double>(i0));
+    for (std::size_t c = 0; c < ch; ++c) {
+      const float a = in[i0 * ch + c];
+      const float b = in[i1 * ch + c];
+      out[i * ch + c] = a + (b - a) * t;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(const Private&, std::vector<float> interleaved, int channels, std::string name)
+    : samples_(std::move(interleaved)),
+      channels_(channels),
+      frames_(samples_.size() / static_cast<std::size_t>(channels)),
+      name_(std::move(name)) {}
+
+std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::vector<float> interleaved,
+                                                        int channels, int sampleRate,
+                                                        std::string name) {
+  if ((channels != 1 && channels != 2) || sampleRate <= 0) return nullptr;
+  interleaved.resize(interleaved.size() - interleaved.size() % static_cast<std::size_t>(channels));
+  if (sampleRate != kSampleRate) interleaved = resample(interleaved, channels, sampleRate);
+  return std::make_shared<const AudioClip>(Private{}, std::move(interleaved), channels,
+                                           std::move(name));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::decode(std::span<const std::byte> bytes,
+                                                   std::string name, std::string& error) {
+  audio_detail::DecodedPcm pcm;
+  std::string why;
+  bool ok = false;
+  if (audio_detail::looksLikeWav(bytes)) {
+    ok = audio_detail::decodeWav(bytes, pcm, why);
+  } else if (audio_detail::looksLikeOgg(bytes)) {
+    ok = audio_detail::decodeOgg(bytes, pcm, why);
+  } else {
+    why = bytes.empty() ? "the file is empty" : "neither a WAV nor an OGG file";
+  }
+  if (!ok) {
+    error = name + ": " + why;
+    return nullptr;
+  }
+  return fromSamples(std::move(pcm.samples), pcm.channels, pcm.sampleRate, std::move(name));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& file,
+                                                 std::string& error) {
+  const std::string name = file.string();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    error = name + ": cannot open (" + ec.message() + ")";
+    return nullptr;
+  }
+  if (size > kMaxFileBytes) {
+    error = name + ": " + std::to_string(size) + " bytes is larger than the 256 MB audio limit";
+    return nullptr;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    error = name + ": cannot read the file";
+    return nullptr;
+  }
+  return decode(bytes, name, error);
+}
+
+}  // namespace bc

@@ -1,0 +1,66 @@
+// Audio clip: a whole sound decoded up front into interleaved float PCM at the mixer's rate.
+//
+// Sources: OGG Vorbis (vorbisfile) and WAV (RIFF parsed here: 16-bit PCM or 32-bit float, plain or
+// WAVE_FORMAT_EXTENSIBLE). The format is told from the bytes, not from the file name. Mono and
+// stereo only. Anything not at 48000 Hz is resampled linearly on load, so every clip has
+// sampleRate() == kSampleRate and frames() counts frames at that rate.
+//
+// Loading never throws and never crashes on bad bytes: on failure it returns nullptr and sets
+// `error` to a one-line reason that names the file. Clips are immutable once built and shared
+// (std::shared_ptr<const AudioClip>) between the main thread and the audio callback.
+//
+// Limits: files above 256 MB and sounds longer than 15 minutes are refused. Non-finite samples in
+// a file are replaced by silence. Depends on libvorbisfile only.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bc {
+
+class AudioClip {
+  struct Private;  // only the factories can name it, so only they construct clips
+
+ public:
+  static constexpr int kSampleRate = 48000;
+
+  // Reads and decodes a file. The error text starts with the file's name.
+  static std::shared_ptr<const AudioClip> load(const std::filesystem::path& file,
+                                               std::string& error);
+  // Decodes the bytes of a whole OGG or WAV file (for assets that do not live on disk).
+  static std::shared_ptr<const AudioClip> decode(std::span<const std::byte> bytes, std::string name,
+                                                 std::string& error);
+  // Wraps generated samples. A trailing partial frame is dropped; a rate other than kSampleRate
+  // is resampled. Returns nullptr when channels is not 1 or 2 or sampleRate is not positive.
+  static std::shared_ptr<const AudioClip> fromSamples(std::vector<float> interleaved, int channels,
+                                                      int sampleRate = kSampleRate,
+                                                      std::string name = {});
+
+  float length() const { return static_cast<float>(frames_) / kSampleRate; }  // seconds
+  int channels() const { return channels_; }
+  int sampleRate() const { return kSampleRate; }
+  std::size_t frames() const { return frames_; }
+  const std::string& name() const { return name_; }
+
+  // frames() * channels() values, frame after frame.
+  std::span<const float> samples() const { return samples_; }
+  float sample(std::size_t frame, int channel) const {
+    return samples_[frame * static_cast<std::size_t>(channels_) +
+                    static_cast<std::size_t>(channel)];
+  }
+
+  // Public for std::make_shared; callable only with the factories' private key.
+  AudioClip(const Private&, std::vector<float> interleaved, int channels, std::string name);
+
+ private:
+  std::vector<float> samples_;
+  int channels_;
+  std::size_t frames_;
+  std::string name_;
+};
+
+}  // namespace bc

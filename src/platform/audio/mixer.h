@@ -1,0 +1,116 @@
+// Mixer: the voices that play clips, summed into one stereo float stream at 48000 Hz.
+//
+// Threads: every call except mix() belongs to the main thread; mix() runs on the device's thread.
+// They share one mutex that each side holds only for a few microseconds (no decoding or FFT under
+// it; the voice table allocates under it only when it grows past 32 voices), and mix() never
+// allocates or frees: the last reference to a clip is always dropped on the main thread.
+//
+// Voices are addressed by VoiceId; an id that was destroyed or never created is ignored by every
+// call (queries return 0 / false / zeros), so a stale id cannot reach another voice.
+//
+// Playback position (the game's music clock), in seconds of the voice's clip:
+//  - stopped or paused: the cued position, exactly;
+//  - playing under mix(out, n): the frames handed out so far, so a simulated device advances it by
+//    exactly the samples it consumed;
+//  - playing under the timed mix(out, n, handedAt) a real device uses: the first frame of the last
+//    buffer plus the time since handedAt at the device's measured drain rate, capped at the end of
+//    that buffer. It moves every time it is read, never runs ahead of the samples handed to the
+//    device, and never goes backwards except on an explicit setPosition() or a loop wrap. Output
+//    latency is not subtracted; the game's timing offset preference covers it.
+// A non-looping voice that runs out stops by itself with its position at the end of the clip;
+// play() on a voice that sits at the end starts it again from 0.
+//
+// Spectrum: magnitudes of a 1024-point real FFT (kissfft) over the 1024 samples of channel 0 that
+// end at the current position (zeros before the clip's start), Blackman window, voice volume
+// applied. Bin i is centred on i * 48000 / 1024 Hz, i = 0 .. 511. Scale: |X[i]| / sum(window), so a
+// sine of amplitude A centred on a bin reads A / 2 there (0.5 at full scale) and a constant level
+// reads itself in bin 0. All zeros when the voice is not playing.
+//
+// Output: mono clips go equally to both channels; there is no limiter (the device clips the sum).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+namespace bc {
+
+class SpectrumAnalyser;
+
+class Mixer {
+ public:
+  using VoiceId = std::uint32_t;
+  using Clock = std::chrono::steady_clock;
+  static constexpr VoiceId kNoVoice = 0;
+  static constexpr int kSampleRate = AudioClip::kSampleRate;
+  static constexpr int kChannels = 2;  // mix() output
+  static constexpr std::size_t kSpectrumBins = 512;
+
+  Mixer();
+  ~Mixer();  // destroy the device that calls mix() first
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  // kNoVoice only when 65535 voices already exist.
+  VoiceId createVoice();
+  void destroyVoice(VoiceId id);
+
+  // Stops the voice and cues it at 0.
+  void setClip(VoiceId id, std::shared_ptr<const AudioClip> clip);
+  std::shared_ptr<const AudioClip> clip(VoiceId id) const;
+
+  void play(VoiceId id);   // from the cued position; no effect without a clip or when playing
+  void stop(VoiceId id);   // stops and cues at 0
+  void pause(VoiceId id);  // stops where the listener is; play() resumes there
+  bool isPlaying(VoiceId id) const;
+
+  void setLoop(VoiceId id, bool loop);
+  bool loop(VoiceId id) const;
+  void setVolume(VoiceId id, float volume);  // clamped to [0, 1]; NaN reads as 0
+  float volume(VoiceId id) const;
+
+  // Cues (or, while playing, jumps to) a position. Returns false when the value had to be
+  // clamped — negative or NaN to 0, past the end to the end — or the voice has no clip, so the
+  // caller can log it; the position is set either way.
+  bool setPosition(VoiceId id, double seconds);
+  double position(VoiceId id) const { return positionAt(id, Clock::now()); }
+  // position() as it reads at `now` (a time at or after the last timed mix()).
+  double positionAt(VoiceId id, Clock::time_point now) const;
+
+  // Renders `frames` stereo frames (out holds frames * 2 floats), overwriting out.
+  void mix(float* out, int frames);
+  // The same for a real-time device; handedAt is when the buffer went to the device (steady
+  // clock read in its callback) and anchors the position interpolation.
+  void mix(float* out, int frames, Clock::time_point handedAt);
+
+  void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
+
+ private:
+  struct Voice;
+
+  Voice* find(VoiceId id);
+  const Voice* find(VoiceId id) const;
+  double heardFrame(const Voice& v, Clock::time_point now) const;
+  bool audible(const Voice& v, Clock::time_point now) const;
+  void render(float* out, int frames);
+  void measureDeviceRate(Clock::time_point handedAt);
+
+  mutable std::mutex mutex_;  // guards everything below except the analyser
+  std::vector<Voice> voices_;
+  bool timed_ = false;  // the last mix() was the timed one
+  Clock::time_point handedAt_{};
+  int lastFrames_ = 0;
+  double intervalAverage_ = 0.0;     // seconds between timed mix() calls
+  double framesAverage_ = 0.0;       // frames per timed mix() call
+  double deviceRate_ = kSampleRate;  // frames per second the device really drains
+
+  std::mutex analyserMutex_;
+  std::unique_ptr<SpectrumAnalyser> analyser_;
+};
+
+}  // namespace bc

@@ -1,0 +1,75 @@
+// The SDL2 back-end of AudioDevice. SDL converts to the hardware format if it differs, so the
+// mixer always sees 48000 Hz stereo float.
+#include <SDL.h>  // Required for: SDL_OpenAudioDevice(), SDL_InitSubSystem()
+
+#include <chrono>
+
+#include "platform/audio/audio_device.h"
+#include "platform/audio/mixer.h"
+
+namespace bc {
+
+namespace {
+
+constexpr Uint16 kBufferFrames = 512;
+
+class SdlAudioDevice final : public AudioDevice {
+ public:
+  explicit SdlAudioDevice(Mixer& mixer) : mixer_(mixer) {}
+
+  ~SdlAudioDevice() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = std::string("SDL audio: cannot initialise: ") + SDL_GetError();
+      return false;
+    }
+    subsystem_ = true;
+    SDL_AudioSpec want{};
+    want.freq = Mixer::kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = Mixer::kChannels;
+    want.samples = kBufferFrames;
+    want.callback = &SdlAudioDevice::callback;
+    want.userdata = this;
+    // No allowed changes: SDL converts if the hardware differs, so mix() always gets this format.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) {
+      error = std::string("SDL audio: cannot open a 48000 Hz stereo output: ") + SDL_GetError();
+      return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  void pump(double) override {}  // the device's own thread pulls samples
+  bool realtime() const override { return true; }
+
+ private:
+  static void SDLCALL callback(void* user, Uint8* stream, int bytes) {
+    // The clock is read here, before mixing, so the position never counts a buffer early.
+    const auto handedAt = Mixer::Clock::now();
+    auto& self = *static_cast<SdlAudioDevice*>(user);
+    const int frames = bytes / static_cast<int>(sizeof(float) * Mixer::kChannels);
+    self.mixer_.mix(reinterpret_cast<float*>(stream), frames, handedAt);
+  }
+
+  Mixer& mixer_;
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystem_ = false;
+};
+
+}  // namespace
+
+AudioDevice::~AudioDevice() = default;
+
+std::unique_ptr<AudioDevice> makeSdlAudioDevice(Mixer& mixer, std::string& error) {
+  auto device = std::make_unique<SdlAudioDevice>(mixer);
+  if (!device->open(error)) return nullptr;
+  return device;
+}
+
+}  // namespace bc

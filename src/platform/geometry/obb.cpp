@@ -1,0 +1,100 @@
+#include "platform/geometry/obb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace bc {
+
+namespace {
+
+using DVec3 = glm::dvec3;
+
+struct Frame {
+  DVec3 center;
+  DVec3 axis[3];
+  DVec3 half;
+};
+
+Frame frameOf(const Obb& box, double grow) {
+  const glm::dmat3 r = glm::mat3_cast(glm::normalize(glm::dquat(box.rotation)));
+  return {DVec3(box.center), {r[0], r[1], r[2]}, glm::abs(DVec3(box.halfExtents)) + grow};
+}
+
+double radiusAlong(const Frame& f, const DVec3& l) {
+  return f.half.x * std::fabs(glm::dot(f.axis[0], l)) +
+         f.half.y * std::fabs(glm::dot(f.axis[1], l)) +
+         f.half.z * std::fabs(glm::dot(f.axis[2], l));
+}
+
+// The closed interval [lo, hi] of s for which box a moved by s * dir overlaps box b. Returns false
+// when it is empty. With dir = 0 this is the plain overlap test (the interval is all or nothing).
+bool overlapInterval(const Frame& a, const Frame& b, const DVec3& dir, double& lo, double& hi) {
+  lo = -std::numeric_limits<double>::infinity();
+  hi = std::numeric_limits<double>::infinity();
+  const DVec3 between = b.center - a.center;
+  // Along axis l the boxes overlap while |d - s v| <= r.
+  const auto clip = [&](const DVec3& l) {
+    const double r = radiusAlong(a, l) + radiusAlong(b, l);
+    const double d = glm::dot(between, l);
+    const double v = glm::dot(dir, l);
+    if (std::fabs(v) < 1e-15) return std::fabs(d) <= r;
+    double s0 = (d - r) / v;
+    double s1 = (d + r) / v;
+    if (s0 > s1) std::swap(s0, s1);
+    lo = std::max(lo, s0);
+    hi = std::min(hi, s1);
+    return lo <= hi;
+  };
+  for (const DVec3& l : a.axis) {
+    if (!clip(l)) return false;
+  }
+  for (const DVec3& l : b.axis) {
+    if (!clip(l)) return false;
+  }
+  for (const DVec3& ea : a.axis) {
+    for (const DVec3& eb : b.axis) {
+      const DVec3 l = glm::cross(ea, eb);
+      const double len2 = glm::dot(l, l);
+      // Edges closer than 1e-6 rad to parallel: their cross product carries no reliable
+      // direction, and the face normals cover that configuration.
+      if (len2 < 1e-12) continue;
+      if (!clip(l / std::sqrt(len2))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Aabb Obb::bounds() const {
+  const glm::mat3 r = glm::mat3_cast(glm::normalize(rotation));
+  const Vec3 h = glm::abs(halfExtents);
+  // Each world axis sees the box's axes projected on it.
+  const Vec3 reach = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
+  return {center - reach, center + reach};
+}
+
+bool overlaps(const Obb& a, const Obb& b, float skin) {
+  double lo, hi;
+  return overlapInterval(frameOf(a, skin), frameOf(b, skin), DVec3(0.0), lo, hi);
+}
+
+float penetrationAlong(const Obb& body, const Obb& other, Vec3 axis) {
+  const DVec3 dir(axis);
+  const double len = glm::length(dir);
+  if (!(len > 0.0)) return 0.0f;
+  double lo, hi;
+  if (!overlapInterval(frameOf(body, 0.0), frameOf(other, 0.0), dir / len, lo, hi)) return 0.0f;
+  if (lo > 0.0 || hi < 0.0) return 0.0f;
+  return static_cast<float>(hi);
+}
+
+bool sweptOverlaps(const Obb& bodyStart, Vec3 bodyEndCenter, const Obb& volume) {
+  const DVec3 motion = DVec3(bodyEndCenter) - DVec3(bodyStart.center);
+  double lo, hi;
+  if (!overlapInterval(frameOf(bodyStart, 0.0), frameOf(volume, 0.0), motion, lo, hi)) return false;
+  return lo <= 1.0 && hi >= 0.0;
+}
+
+}  // namespace bc

@@ -1,0 +1,259 @@
+#include "platform/net/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace bc {
+
+namespace {
+
+constexpr const char* kCancelled = "cancelled: the HTTP client shut down";
+
+bool isHttpUrl(std::string_view url) {
+  auto startsWithNoCase = [&](std::string_view prefix) {
+    return url.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
+             return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
+           });
+  };
+  return startsWithNoCase("http://") || startsWithNoCase("https://");
+}
+
+struct Decoded {
+  std::string body;
+  std::optional<Image> image;
+  std::string error;
+};
+
+Decoded decodeBody(std::string body, int maxDimension) {
+  Decoded out;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+  out.image = decodeImage(std::span(bytes, body.size()), out.error, maxDimension);
+  out.body = std::move(body);
+  return out;
+}
+
+}  // namespace
+
+struct Http::Impl {
+  enum class Stage { Refused, Transferring, Decoding, Finished };
+
+  struct Transfer {
+    std::shared_ptr<HttpRequest> request;
+    std::function<void(const HttpRequest&)> onDone;
+    bool decodeAsImage = false;
+    Stage stage = Stage::Transferring;
+    CURL* easy = nullptr;
+    size_t maxBytes = 0;
+    bool overCap = false;
+    bool outOfMemory = false;
+    char curlError[CURL_ERROR_SIZE] = {};
+    std::string body;
+    HttpResult result;
+    std::optional<Image> image;
+    std::future<Decoded> decoding;
+  };
+
+  explicit Impl(Limits l) : limits(l) {}
+
+  // Runs on curl's side of the transfer: must not throw.
+  static size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (n > t->maxBytes - t->body.size()) {
+      t->overCap = true;
+      return 0;  // a short count makes curl abort with a write error
+    }
+    try {
+      t->body.append(data, n);
+    } catch (...) {
+      t->outOfMemory = true;
+      return 0;
+    }
+    return n;
+  }
+
+  // Sets up the easy handle; on failure returns the reason and leaves nothing attached to multi.
+  std::string start(Transfer& t, const std::string& url) {
+    t.easy = curl_easy_init();
+    if (!t.easy) return "cannot create a transfer";
+    CURLcode rc = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+      if (rc == CURLE_OK) rc = curl_easy_setopt(t.easy, option, value);
+    };
+    set(CURLOPT_ERRORBUFFER, t.curlError);
+    set(CURLOPT_URL, url.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500  // 7.85.0 replaced the protocol bitmasks by lists
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    set(CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    set(CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_NOSIGNAL, 1L);  // timeouts must not raise SIGALRM in a game process
+    set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    set(CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    set(CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+    // Refuses early when the server announces a larger reply; onWrite catches the rest.
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    set(CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    set(CURLOPT_PRIVATE, static_cast<void*>(&t));
+    if (rc != CURLE_OK) return curl_easy_strerror(rc);
+    if (const CURLMcode mc = curl_multi_add_handle(multi, t.easy); mc != CURLM_OK)
+      return curl_multi_strerror(mc);
+    return {};
+  }
+
+  void detach(Transfer& t) {
+    if (!t.easy) return;
+    if (t.stage == Stage::Transferring) curl_multi_remove_handle(multi, t.easy);
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+  }
+
+  // The transfer part is over: turn curl's outcome into a result, then decode if asked.
+  void finishTransfer(Transfer& t, CURLcode code) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    detach(t);
+    t.result.status = status;
+    if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
+      t.result.error =
+          "reply is larger than the cap of " + std::to_string(limits.maxBytes) + " bytes";
+    } else if (t.outOfMemory) {
+      t.result.error = "out of memory while receiving the reply";
+    } else if (code != CURLE_OK) {
+      t.result.error = t.curlError[0] ? std::string(t.curlError) : curl_easy_strerror(code);
+    } else if (status >= 400) {
+      t.result.error = "HTTP " + std::to_string(status);
+    }
+    if (!t.result.error.empty() && code != CURLE_OK) {
+      t.body.clear();  // a cut-off reply is no reply
+      t.body.shrink_to_fit();
+    }
+    if (!t.result.error.empty() || !t.decodeAsImage) {
+      t.result.body = std::move(t.body);
+      t.stage = Stage::Finished;
+      return;
+    }
+    t.stage = Stage::Decoding;
+    try {
+      t.decoding =
+          std::async(std::launch::async, decodeBody, std::move(t.body), limits.maxImageDimension);
+    } catch (const std::system_error&) {
+      // No thread to spare: decode here rather than fail the request.
+      std::promise<Decoded> now;
+      now.set_value(decodeBody(std::move(t.body), limits.maxImageDimension));
+      t.decoding = now.get_future();
+    }
+  }
+
+  void finishDecoding(Transfer& t) {
+    Decoded decoded = t.decoding.get();
+    t.result.body = std::move(decoded.body);
+    if (decoded.image)
+      t.image = std::move(decoded.image);
+    else
+      t.result.error = std::move(decoded.error);
+    t.stage = Stage::Finished;
+  }
+
+  Limits limits;
+  CURLM* multi = nullptr;
+  std::vector<std::unique_ptr<Transfer>> transfers;
+};
+
+Http::Http() : Http(Limits{}) {}
+
+Http::Http(Limits limits) : impl_(std::make_unique<Impl>(limits)) {
+  static std::once_flag curlReady;
+  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  impl_->multi = curl_multi_init();
+}
+
+Http::~Http() {
+  for (auto& t : impl_->transfers) {
+    impl_->detach(*t);
+    if (t->decoding.valid()) t->decoding.wait();
+    complete(*t->request, HttpResult{kCancelled, t->result.status, {}}, std::nullopt);
+  }
+  impl_->transfers.clear();
+  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+}
+
+void Http::complete(HttpRequest& request, HttpResult result, std::optional<Image> image) {
+  request.result_ = std::move(result);
+  request.image_ = std::move(image);
+  request.done_ = true;
+}
+
+std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,
+                                       std::function<void(const HttpRequest&)> onDone) {
+  auto t = std::make_unique<Impl::Transfer>();
+  t->request = std::make_shared<HttpRequest>(HttpRequest::Key{}, url);
+  t->onDone = std::move(onDone);
+  t->decodeAsImage = decodeAsImage;
+  t->maxBytes = impl_->limits.maxBytes;
+  std::string refusal;
+  if (!impl_->multi)
+    refusal = "HTTP client could not be set up";
+  else if (!isHttpUrl(url))
+    refusal = "refused URL '" + url + "': only http:// and https:// are fetched";
+  else
+    refusal = impl_->start(*t, t->request->url());
+  if (!refusal.empty()) {
+    impl_->detach(*t);
+    t->stage = Impl::Stage::Refused;
+    t->result.error = std::move(refusal);
+  }
+  auto request = t->request;
+  impl_->transfers.push_back(std::move(t));
+  return request;
+}
+
+void Http::poll() {
+  Impl& im = *impl_;
+  if (im.transfers.empty()) return;
+  if (im.multi) {
+    int running = 0;
+    curl_multi_perform(im.multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(im.multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      void* owner = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
+      // Read the code before finishTransfer: removing the handle invalidates msg.
+      const CURLcode code = msg->data.result;
+      im.finishTransfer(*static_cast<Impl::Transfer*>(owner), code);
+    }
+  }
+  std::vector<std::unique_ptr<Impl::Transfer>> finished;
+  for (auto& t : im.transfers) {
+    if (t->stage == Impl::Stage::Refused) t->stage = Impl::Stage::Finished;
+    if (t->stage == Impl::Stage::Decoding &&
+        t->decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      im.finishDecoding(*t);
+    if (t->stage == Impl::Stage::Finished) finished.push_back(std::move(t));
+  }
+  std::erase(im.transfers, nullptr);
+  // Everything is marked done before any callback runs; callbacks may call get() or poll() again.
+  for (auto& t : finished) complete(*t->request, std::move(t->result), std::move(t->image));
+  for (auto& t : finished)
+    if (t->onDone) t->onDone(*t->request);
+}
+
+size_t Http::inFlight() const {
+  return impl_->transfers.size();
+}
+
+}  // namespace bc

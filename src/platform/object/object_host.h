@@ -1,0 +1,47 @@
+// The contract between objects and whatever holds them (a World, or a template library).
+//
+// Objects tell their host when their transform or activation changes, when components come and
+// go, and when they ask to be destroyed; the host owns the deferred bookkeeping.
+#pragma once
+
+#include "platform/object/object.h"
+
+namespace bc {
+
+struct Services;
+class RoutineScheduler;
+class TweenService;
+struct FrameTime;
+
+class ObjectHost {
+ public:
+  virtual ~ObjectHost() = default;
+  // True for template libraries: their objects never run, collide or draw.
+  virtual bool isTemplateHost() const = 0;
+  virtual ObjectId nextObjectId() = 0;
+  virtual void transformChanged(Object& obj) = 0;
+  virtual void activeChanged(Object& obj) = 0;
+  virtual void componentAttached(Component& c) = 0;
+  virtual void requestDestroy(Object& obj) = 0;
+  // The root list of the host: parenting to nullptr moves an object here.
+  virtual void adoptRoot(std::unique_ptr<Object> obj) = 0;
+  virtual std::unique_ptr<Object> releaseRoot(Object& obj) = 0;
+  virtual Object* findByPath(std::string_view path) const = 0;
+  virtual Services& services() = 0;
+  virtual RoutineScheduler& routines() = 0;
+  virtual TweenService& tweens() = 0;
+  virtual const FrameTime& time() const = 0;
+  // Deep copy of src (a template or a live object) into this host under parent (nullptr: a root).
+  // Creation handlers of the copy run before this returns.
+  virtual Object& instantiate(const Object& src, Object* parent) = 0;
+};
+
+// Per-frame timing of a World.
+struct FrameTime {
+  double dt = 0;          // duration of the previous frame, seconds
+  double sinceLoad = 0;   // seconds since the scene was loaded
+  double sinceStart = 0;  // seconds since the application started
+  uint64_t frame = 0;     // frames since the scene was loaded
+};
+
+}  // namespace bc

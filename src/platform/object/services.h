@@ -1,0 +1,35 @@
+// The process-wide services a scene's objects reach through their host.
+//
+// The app creates each service once at start-up (choosing real or headless back-ends) and hands
+// this table to every World it loads. A pointer may be null when a back-end is absent (tests);
+// the behaviours that need one say so.
+#pragma once
+
+namespace bc {
+
+class Log;
+class Prefs;
+class Clock;
+struct InputState;
+class SceneManager;
+class Assets;
+class Mixer;
+class Http;
+class AdsService;
+class Ui;
+class Config;
+
+struct Services {
+  Log* log = nullptr;
+  Prefs* prefs = nullptr;
+  Clock* clock = nullptr;
+  const InputState* input = nullptr;
+  SceneManager* scenes = nullptr;
+  Assets* assets = nullptr;
+  Mixer* mixer = nullptr;
+  Http* http = nullptr;
+  AdsService* ads = nullptr;
+  const Config* config = nullptr;
+};
+
+}  // namespace bc

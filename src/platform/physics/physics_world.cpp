@@ -1,0 +1,217 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/behaviour/behaviour.h"
+
+namespace bc {
+
+namespace {
+
+constexpr float kContactSkin = 0.02f;
+
+bool inSubtree(const Object& root, const Object& o) {
+  for (const Object* p = &o; p; p = p->parent())
+    if (p == &root) return true;
+  return false;
+}
+
+bool usable(const Collider* c) {
+  return c && c->isActiveAndEnabled();
+}
+
+template <class Fn>
+void forBehaviours(Object& o, Fn&& fn) {
+  if (!o.activeInHierarchy()) return;
+  for (auto& comp : o.components())
+    if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b->enabled()) fn(*b);
+}
+
+Contact contactWith(Collider& other) {
+  return Contact{&other, &other.object(), other.object().tag()};
+}
+
+}  // namespace
+
+Obb Collider::worldBox() const {
+  const Object& o = object();
+  const Vec3 s = glm::abs(o.lossyScale());
+  return Obb{o.transformPoint(center), glm::abs(size) * 0.5f * s, o.rotation()};
+}
+
+PhysicsWorld::PhysicsWorld() : hash_(8.0f) {}
+
+void PhysicsWorld::addCollider(Collider& c) {
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    colliders_[slot] = &c;
+  } else {
+    slot = static_cast<uint32_t>(colliders_.size());
+    colliders_.push_back(&c);
+    dirtyFlag_.push_back(0);
+  }
+  c.slot = slot;
+  dirtyFlag_[slot] = 0;
+  // Inserted lazily: the collider's fields (size, centre) are bound after it is attached.
+  dirtyFlag_[slot] = 1;
+  dirty_.push_back(&c);
+}
+
+void PhysicsWorld::addBody(Body& b) {
+  bodies_.push_back(&b);
+}
+
+void PhysicsWorld::markDirty(Object& obj) {
+  for (auto& comp : obj.components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot != UINT32_MAX) {
+      if (!dirtyFlag_[c->slot]) {
+        dirtyFlag_[c->slot] = 1;
+        dirty_.push_back(c);
+      }
+    }
+  for (auto& ch : obj.children()) markDirty(*ch);
+}
+
+void PhysicsWorld::remove(const std::vector<const Object*>& dead) {
+  auto isDead = [&](const Component* c) {
+    return std::find(dead.begin(), dead.end(), &c->object()) != dead.end();
+  };
+  for (auto& c : colliders_) {
+    if (c && isDead(c)) {
+      if (hash_.contains(c->slot)) hash_.remove(c->slot);
+      dirtyFlag_[c->slot] = 0;
+      freeSlots_.push_back(c->slot);
+      for (Body* b : bodies_) {
+        std::erase(b->inside, c);
+        std::erase(b->touching, c);
+      }
+      std::erase(dirty_, c);
+      c = nullptr;
+    }
+  }
+  std::erase_if(bodies_, [&](Body* b) { return isDead(b); });
+}
+
+void PhysicsWorld::refreshDirty() {
+  for (Collider* c : dirty_) {
+    dirtyFlag_[c->slot] = 0;
+    const Aabb box = c->worldBox().bounds();
+    if (hash_.contains(c->slot))
+      hash_.update(c->slot, box);
+    else
+      hash_.insert(c->slot, box);
+  }
+  dirty_.clear();
+}
+
+void PhysicsWorld::step(float dt) {
+  refreshDirty();
+  events_.clear();
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Body& body = *bodies_[i];
+    if (!body.isActiveAndEnabled()) {
+      body.hasLast = false;
+      continue;
+    }
+    Collider* own = body.object().get<Collider>();
+    if (!usable(own)) continue;
+    stepBody(body, *own, dt);
+  }
+  // Bodies moved during the step: their boxes are re-inserted next step.
+  deliver();
+}
+
+void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
+  Object& obj = body.object();
+  if (body.useGravity) {
+    body.velocity.y += body.gravity * dt;
+    obj.setPosition(obj.position() + body.velocity * dt);
+  } else if (body.velocity != Vec3(0)) {
+    obj.setPosition(obj.position() + body.velocity * dt);
+  }
+  Obb now = own.worldBox();
+  const Obb start = body.hasLast ? body.last : now;
+
+  Aabb sweep = merge(start.bounds(), now.bounds());
+  hash_.query(expand(sweep, kContactSkin * 2), candidates_);
+
+  nowInside_.clear();
+  nowTouching_.clear();
+  body.grounded = false;
+  // Solids first, so resting moves the box before triggers are tested against it.
+  for (uint32_t id : candidates_) {
+    Collider* c = colliders_[id];
+    if (!usable(c) || c == &own || c->isTrigger || own.isTrigger) continue;
+    if (inSubtree(obj, c->object())) continue;
+    const Obb other = c->worldBox();
+    if (!overlaps(now, other, kContactSkin)) continue;
+    if (body.useGravity) {
+      const float pen = penetrationAlong(now, other, Vec3(0, 1, 0));
+      const float maxStep = now.halfExtents.y * 2 + std::fabs(body.velocity.y * dt) + kContactSkin;
+      if (pen > 0 && pen <= maxStep) {
+        obj.setPosition(obj.position() + Vec3(0, pen, 0));
+        now.center.y += pen;
+        if (body.velocity.y < 0) body.velocity.y = 0;
+        body.grounded = true;
+      }
+    }
+    nowTouching_.push_back(c);
+  }
+  for (uint32_t id : candidates_) {
+    Collider* c = colliders_[id];
+    if (!usable(c) || c == &own) continue;
+    if (!c->isTrigger && !own.isTrigger) continue;
+    if (inSubtree(obj, c->object())) continue;
+    if (sweptOverlaps(start, now.center, c->worldBox())) nowInside_.push_back(c);
+  }
+
+  for (Collider* c : nowInside_)
+    if (std::find(body.inside.begin(), body.inside.end(), c) == body.inside.end())
+      events_.push_back({Event::Trigger, &own, c});
+  for (Collider* c : nowTouching_) {
+    const bool was =
+        std::find(body.touching.begin(), body.touching.end(), c) != body.touching.end();
+    events_.push_back({was ? Event::Stay : Event::Begin, &own, c});
+  }
+  for (Collider* c : body.touching)
+    if (std::find(nowTouching_.begin(), nowTouching_.end(), c) == nowTouching_.end())
+      events_.push_back({Event::End, &own, c});
+  body.inside.assign(nowInside_.begin(), nowInside_.end());
+  body.touching.assign(nowTouching_.begin(), nowTouching_.end());
+  body.last = now;
+  body.hasLast = true;
+}
+
+void PhysicsWorld::deliver() {
+  for (const Event& e : events_) {
+    Object& a = e.a->object();
+    Object& b = e.b->object();
+    const Contact withB = contactWith(*e.b);
+    const Contact withA = contactWith(*e.a);
+    switch (e.kind) {
+      case Event::Trigger:
+        forBehaviours(b, [&](Behaviour& h) { h.onTriggerEnter(withA); });
+        forBehaviours(a, [&](Behaviour& h) { h.onTriggerEnter(withB); });
+        break;
+      case Event::Begin:
+        forBehaviours(a, [&](Behaviour& h) { h.onContactBegin(withB); });
+        forBehaviours(b, [&](Behaviour& h) { h.onContactBegin(withA); });
+        break;
+      case Event::Stay:
+        forBehaviours(a, [&](Behaviour& h) { h.onContactStay(withB); });
+        forBehaviours(b, [&](Behaviour& h) { h.onContactStay(withA); });
+        break;
+      case Event::End:
+        // End is delivered even when the other side went inactive: it no longer touches.
+        for (auto& comp : a.components())
+          if (auto* h = dynamic_cast<Behaviour*>(comp.get()); h && h->enabled())
+            h->onContactEnd(withB);
+        break;
+    }
+  }
+}
+
+}  // namespace bc

@@ -1,0 +1,250 @@
+#include "platform/scene/scene_loader.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace bc {
+
+namespace {
+
+struct SceneError {
+  std::string text;
+};
+
+struct PendingBind {
+  Component* component;
+  const ClassInfo* info;
+  const Json* fields;
+  Object* object;
+  ObjectHost* host;
+};
+
+class Loader final : public BindContext {
+ public:
+  Loader(const ComponentRegistry& reg, World& world, std::string label)
+      : reg_(reg), world_(world), label_(std::move(label)) {}
+
+  [[noreturn]] void fail(const std::string& where, const std::string& what) {
+    throw SceneError{label_ + ": " + where + ": " + what};
+  }
+
+  void readScene(const Json& scene) {
+    if (!scene.is_object()) fail("/", "a scene file is a JSON object");
+    for (auto& [key, _] : scene.items())
+      if (key != "name" && key != "settings" && key != "templates" && key != "objects")
+        fail("/", "unknown key '" + key + "'");
+    if (scene.contains("settings")) {
+      if (!scene["settings"].is_object()) fail("/", "'settings' must be an object");
+      world_.settings() = scene["settings"];
+    }
+    if (scene.contains("templates")) {
+      const Json& t = scene["templates"];
+      if (!t.is_array()) fail("/", "'templates' must be a list");
+      for (auto& o : t) readObject(o, world_.templates(), nullptr, "");
+    }
+    if (scene.contains("objects")) {
+      const Json& objs = scene["objects"];
+      if (!objs.is_array()) fail("/", "'objects' must be a list");
+      for (auto& o : objs) readObject(o, world_, nullptr, "");
+    }
+    bindAll();
+  }
+
+  // Builds one object tree; fields are bound later, when every object exists.
+  Object& readObject(const Json& j, ObjectHost& host, Object* parent,
+                     const std::string& parentPath) {
+    if (!j.is_object())
+      fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object");
+    if (!j.contains("name") || !j["name"].is_string())
+      fail(parentPath.empty() ? "/" : parentPath, "an object needs a text 'name'");
+    const std::string name = j["name"].get<std::string>();
+    const std::string path = parentPath + "/" + name;
+    for (auto& [key, _] : j.items())
+      if (key != "name" && key != "tag" && key != "active" && key != "position" &&
+          key != "rotation" && key != "scale" && key != "components" && key != "children")
+        fail(path, "unknown key '" + key + "'");
+
+    Object* obj;
+    if (&host == &world_) {
+      obj = &world_.createObject(name, parent);
+    } else if (parent) {
+      auto owned = std::make_unique<Object>(&world_.templates(), name);
+      obj = owned.get();
+      parent->adoptChild(std::move(owned));
+    } else {
+      obj = &world_.templates().create(name);
+    }
+
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string()) fail(path, "'tag' must be a text");
+      obj->setTag(j["tag"].get<std::string>());
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean()) fail(path, "'active' must be true or false");
+      obj->setActive(j["active"].get<bool>());
+    }
+    auto vec = [&](const char* key, Vec3& out) {
+      if (!j.contains(key)) return false;
+      std::string err;
+      if (!FieldCodec<Vec3>::read(out, j[key], *this, err))
+        fail(path, std::string(key) + ": " + err);
+      return true;
+    };
+    Vec3 v;
+    if (vec("position", v)) obj->setLocalPosition(v);
+    if (vec("rotation", v)) obj->setLocalEuler(v);
+    if (vec("scale", v)) obj->setLocalScale(v);
+
+    if (j.contains("components")) {
+      const Json& comps = j["components"];
+      if (!comps.is_array()) fail(path, "'components' must be a list");
+      for (auto& c : comps) {
+        if (!c.is_object() || !c.contains("class") || !c["class"].is_string())
+          fail(path, "a component needs a text 'class'");
+        const std::string cls = c["class"].get<std::string>();
+        const ClassInfo* info = reg_.find(cls);
+        if (!info) fail(path, "unknown class '" + cls + "'");
+        auto comp = info->create();
+        comp->setClassInfo(info);
+        if (c.contains("enabled")) {
+          if (!c["enabled"].is_boolean()) fail(path, cls + ".enabled: expected true or false");
+          comp->setEnabled(c["enabled"].get<bool>());
+        }
+        Component* raw = comp.get();
+        obj->attach(std::move(comp));
+        pending_.push_back({raw, info, &c, obj, &host});
+      }
+    }
+    if (j.contains("children")) {
+      const Json& ch = j["children"];
+      if (!ch.is_array()) fail(path, "'children' must be a list");
+      for (auto& c : ch) readObject(c, host, obj, path);
+    }
+    return *obj;
+  }
+
+  void bindAll() {
+    // Index loop: binding a template reference may load a template file, adding pending binds.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      const PendingBind p = pending_[i];
+      current_ = &p;
+      for (auto& [key, value] : p.fields->items()) {
+        if (key == "class" || key == "enabled") continue;
+        const FieldInfo* f = p.info->field(key);
+        if (!f) fail(p.object->path(), p.info->name + "." + key + ": unknown field");
+        std::string err;
+        if (!f->read(*p.component, value, *this, err))
+          fail(p.object->path(), p.info->name + "." + key + ": " + err);
+      }
+    }
+    current_ = nullptr;
+  }
+
+  // BindContext
+  Object* resolveObject(const std::string& path, std::string& error) override {
+    Object* from = current_ ? current_->object : nullptr;
+    Object* found = nullptr;
+    if (!path.empty() && path.front() == '/') {
+      // Inside a template, its own tree first; a scene's templates may also point into the scene.
+      if (current_ && current_->host != &world_) found = world_.templates().findByPath(path);
+      if (!found) found = world_.findByPath(path);
+    } else if (from) {
+      found = from->find(path);
+    }
+    if (!found) error = "no object at '" + path + "'";
+    return found;
+  }
+
+  Object* resolveTemplate(const std::string& name, std::string& error) override {
+    if (Object* t = world_.templates().find(name)) return t;
+    if (!name.empty() && name.front() == '/') {
+      if (Object* o = world_.findByPath(name)) return o;  // a scene object used as a template
+      error = "no object at '" + name + "'";
+      return nullptr;
+    }
+    Assets* a = assets();
+    const auto file = a ? a->resolve("templates/" + name + ".json") : std::nullopt;
+    if (!file) {
+      error = "no template '" + name + "' in the scene or in templates/";
+      return nullptr;
+    }
+    std::ifstream in(*file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const Json j = Json::parse(ss.str(), nullptr, false);
+    if (j.is_discarded()) {
+      error = "template file '" + file->string() + "' is not valid JSON";
+      return nullptr;
+    }
+    // Keep the parsed JSON alive: pending binds point into it.
+    templateJson_.push_back(std::make_unique<Json>(j));
+    const std::string saved = label_;
+    const PendingBind* savedCur = current_;
+    label_ = file->string();
+    Object& root = readObject(*templateJson_.back(), world_.templates(), nullptr, "");
+    label_ = saved;
+    current_ = savedCur;
+    if (root.name() != name) root.setName(name);
+    return &root;
+  }
+
+  const ClassInfo* classNamed(const std::string& name) const override { return reg_.find(name); }
+  Assets* assets() override { return world_.services().assets; }
+
+ private:
+  const ComponentRegistry& reg_;
+  World& world_;
+  std::string label_;
+  std::vector<PendingBind> pending_;
+  const PendingBind* current_ = nullptr;
+  std::vector<std::unique_ptr<Json>> templateJson_;
+};
+
+}  // namespace
+
+std::unique_ptr<World> SceneLoader::loadJson(const Json& scene, const std::string& label,
+                                             std::string& error) const {
+  std::string name = label;
+  if (scene.is_object() && scene.contains("name") && scene["name"].is_string())
+    name = scene["name"].get<std::string>();
+  auto world = std::make_unique<World>(name, services_, registry_);
+  Loader loader(registry_, *world, label);
+  try {
+    loader.readScene(scene);
+  } catch (const SceneError& e) {
+    error = e.text;
+    return nullptr;
+  }
+  return world;
+}
+
+std::unique_ptr<World> SceneLoader::loadText(std::string_view text, const std::string& label,
+                                             std::string& error) const {
+  const Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    error = label + ": not valid JSON";
+    // nlohmann's non-throwing parse gives no position; a second, throwing parse tells where.
+    try {
+      Json again = Json::parse(text);
+      (void)again;
+    } catch (const Json::parse_error& e) {
+      error = label + ": not valid JSON: " + e.what();
+    }
+    return nullptr;
+  }
+  return loadJson(j, label, error);
+}
+
+std::unique_ptr<World> SceneLoader::loadFile(const std::filesystem::path& file,
+                                             std::string& error) const {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return loadText(ss.str(), file.string(), error);
+}
+
+}  // namespace bc

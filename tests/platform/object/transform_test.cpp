@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/object/object.h"
+#include "platform/object/object_host.h"
+#include "platform/object/services.h"
+#include "platform/scene/world.h"
+
+namespace {
+
+using bc::Vec3;
+
+void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+class TransformTest : public ::testing::Test {
+ protected:
+  bc::Services services;
+  bc::ComponentRegistry registry;
+  bc::World world{"t", services, registry};
+};
+
+TEST_F(TransformTest, HeadingsFaceTheWorldAxes) {
+  struct Case {
+    Vec3 euler, forward;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 1}},    {{0, 90, 0}, {1, 0, 0}},  {{0, 180, 0}, {0, 0, -1}},
+      {{0, -90, 0}, {-1, 0, 0}}, {{-90, 0, 0}, {0, 1, 0}},  // pitch up about +x in a left-handed
+                                                            // world
+  };
+  for (const auto& c : cases) {
+    bc::Object& o = world.createObject("o");
+    o.setEuler(c.euler);
+    expectNear(o.forward(), c.forward);
+  }
+}
+
+TEST_F(TransformTest, EulerOrderIsZThenXThenY) {
+  bc::Object& o = world.createObject("o");
+  o.setEuler({30, 40, 50});
+  const bc::Quat expected = glm::angleAxis(glm::radians(40.f), Vec3(0, 1, 0)) *
+                            glm::angleAxis(glm::radians(30.f), Vec3(1, 0, 0)) *
+                            glm::angleAxis(glm::radians(50.f), Vec3(0, 0, 1));
+  EXPECT_NEAR(std::fabs(glm::dot(o.rotation(), expected)), 1.0f, 1e-5f);
+  expectNear(o.euler(), {30, 40, 50}, 1e-3f);
+  o.setEuler({-10, -20, 370});
+  expectNear(o.euler(), {350, 340, 10}, 1e-3f);
+}
+
+TEST_F(TransformTest, TurningAboutOwnZKeepsTheHeading) {
+  bc::Object& o = world.createObject("o");
+  o.setEuler({0, 90, 0});
+  o.rotateLocal({0, 0, 45});
+  // Rolling about the own forward axis leaves forward alone and tilts up.
+  expectNear(o.forward(), {1, 0, 0});
+  expectNear(o.up(), {0, std::sqrt(0.5f), std::sqrt(0.5f)});
+  expectNear(o.euler(), {0, 90, 45}, 1e-3f);
+}
+
+TEST_F(TransformTest, WorldAndLocalRoundTripUnderRotatedScaledParent) {
+  bc::Object& parent = world.createObject("p");
+  parent.setPosition({10, 0, 5});
+  parent.setEuler({0, 90, 0});
+  parent.setLocalScale({2, 2, 2});
+  bc::Object& child = world.createObject("c", &parent);
+  child.setLocalPosition({0, 1, 1});
+  // Local +z of a parent facing +x, scaled by 2, is world +x * 2.
+  expectNear(child.position(), {12, 2, 5});
+  child.setPosition({0, 0, 0});
+  expectNear(child.position(), {0, 0, 0});
+  expectNear(child.localPosition(), {2.5f, -0.0f, -5.0f});
+  child.setEuler({0, 180, 0});
+  expectNear(child.euler(), {0, 180, 0}, 1e-3f);
+  expectNear(child.localEuler(), {0, 90, 0}, 1e-3f);
+  EXPECT_FLOAT_EQ(child.lossyScale().x, 2);
+}
+
+TEST_F(TransformTest, ReparentKeepsOrDropsTheWorldPose) {
+  bc::Object& a = world.createObject("a");
+  a.setPosition({5, 0, 0});
+  a.setEuler({0, 90, 0});
+  bc::Object& kept = world.createObject("kept");
+  kept.setPosition({1, 2, 3});
+  kept.setParent(&a, true);
+  expectNear(kept.position(), {1, 2, 3});
+  expectNear(kept.euler(), {0, 0, 0}, 1e-3f);
+  bc::Object& local = world.createObject("local");
+  local.setPosition({1, 2, 3});
+  local.setParent(&a, false);
+  expectNear(local.localPosition(), {1, 2, 3});
+  expectNear(local.position(), {5 + 3, 2, -1});
+  EXPECT_EQ(a.childCount(), 2u);
+  EXPECT_EQ(a.child(0), &kept);
+  EXPECT_EQ(kept.path(), "/a/kept");
+  EXPECT_EQ(world.findByPath("/a/local"), &local);
+}
+
+TEST_F(TransformTest, ActiveInHierarchyFollowsEveryParent) {
+  bc::Object& a = world.createObject("a");
+  bc::Object& b = world.createObject("b", &a);
+  bc::Object& c = world.createObject("c", &b);
+  EXPECT_TRUE(c.activeInHierarchy());
+  b.setActive(false);
+  EXPECT_FALSE(c.activeInHierarchy());
+  EXPECT_TRUE(c.activeSelf());
+  EXPECT_TRUE(a.activeInHierarchy());
+  b.setActive(true);
+  EXPECT_TRUE(c.activeInHierarchy());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "support/probe.h"
+#include "support/test_world.h"
+
+namespace {
+
+// A runner that drives along +z at a fixed speed, the way the game's runner moves itself.
+class Driver : public bc::Behaviour {
+ public:
+  float speed = 0;
+  void onUpdate() override {
+    object().setPosition(object().position() + object().forward() * speed * deltaTime());
+  }
+};
+
+struct PhysicsTest : ::testing::Test {
+  void SetUp() override { bctest::registerProbe(t.registry); }
+  bctest::TestEngine t{60};
+};
+
+constexpr const char* kTrack = R"({
+  "objects": [
+    {"name": "Floor", "tag": "Floor", "position": [0, -0.5, 10],
+     "components": [{"class": "BoxCollider", "size": [2, 1, 20]}, {"class": "Probe"}]},
+    {"name": "Wall", "tag": "Wall", "position": [0, -10, 0],
+     "components": [{"class": "BoxCollider", "size": [100, 1, 100]}]},
+    {"name": "Thin", "position": [0, 0.5, 5],
+     "components": [{"class": "BoxCollider", "size": [4, 4, 0.05], "isTrigger": true}, {"class": "Probe"}]},
+    {"name": "Runner", "tag": "MainCar", "position": [0, 0.5, 0],
+     "components": [{"class": "BoxCollider", "size": [0.5, 1, 0.5]},
+                    {"class": "Body", "useGravity": true}, {"class": "Probe"}]}
+  ]})";
+
+TEST_F(PhysicsTest, ThinVolumeIsEnteredOnceAtTenFps) {
+  bctest::TestEngine e{10};
+  bctest::registerProbe(e.registry);
+  bc::World& w = e.load(kTrack);
+  w.findByPath("/Runner")->add<Driver>().speed = 20;  // 2 units a frame across a 0.05 volume
+  e.frames(10);
+  auto* thin = w.findByPath("/Thin")->get<bctest::Probe>();
+  auto* runner = w.findByPath("/Runner")->get<bctest::Probe>();
+  EXPECT_EQ(thin->triggers, 1);
+  EXPECT_EQ(thin->lastTag, "MainCar");
+  EXPECT_EQ(runner->triggers, 1);
+}
+
+TEST_F(PhysicsTest, TriggerFiresAgainOnReentryOnly) {
+  bc::World& w = t.load(kTrack);
+  bc::Object& runner = *w.findByPath("/Runner");
+  runner.get<bc::Body>()->useGravity = false;
+  auto* thin = w.findByPath("/Thin")->get<bctest::Probe>();
+  runner.setPosition({0, 0.5f, 5});
+  t.frames(5);  // standing inside: one entry
+  EXPECT_EQ(thin->triggers, 1);
+  runner.setPosition({0, 0.5f, 8});
+  t.frames(2);
+  runner.setPosition({0, 0.5f, 5});
+  t.frames(2);
+  EXPECT_EQ(thin->triggers, 2);
+  // An inactive volume is left; coming back to it counts as an entry.
+  w.findByPath("/Thin")->setActive(false);
+  t.frames(2);
+  w.findByPath("/Thin")->setActive(true);
+  t.frames(1);
+  EXPECT_EQ(thin->triggers, 3);
+}
+
+TEST_F(PhysicsTest, BodyRestsOnTheFloorThenFallsOffAndHitsTheWall) {
+  bc::World& w = t.load(kTrack);
+  bc::Object& runner = *w.findByPath("/Runner");
+  auto* probe = runner.get<bctest::Probe>();
+  t.frames(30);
+  EXPECT_NEAR(runner.position().y, 0.5f, 0.02f) << "rests on the floor top";
+  EXPECT_EQ(probe->begins, 1);
+  EXPECT_GT(probe->stays, 20);
+  EXPECT_EQ(probe->ends, 0);
+  EXPECT_EQ(probe->lastTag, "Floor");
+
+  runner.add<Driver>().speed = 10;
+  t.frames(260);  // off the far end at z = 20 after 2 s, then 1.4 s of fall onto the wall
+  EXPECT_EQ(probe->ends, 1);
+  EXPECT_EQ(probe->begins, 2);
+  EXPECT_EQ(probe->lastTag, "Wall");
+  EXPECT_LT(runner.position().y, -8.0f);
+}
+
+TEST_F(PhysicsTest, CollidersThatMoveAreFoundWhereTheyMovedTo) {
+  bc::World& w = t.load(kTrack);
+  bc::Object& runner = *w.findByPath("/Runner");
+  runner.get<bc::Body>()->useGravity = false;
+  runner.setPosition({50, 0.5f, 50});
+  t.frames(2);
+  auto* thin = w.findByPath("/Thin")->get<bctest::Probe>();
+  EXPECT_EQ(thin->triggers, 0);
+  w.tweens().move(*w.findByPath("/Thin"), {50, 0.5f, 50}, {.time = 0.1f});
+  t.frames(10);
+  EXPECT_EQ(thin->triggers, 1);
+}
+
+}  // namespace
