@@ -13,6 +13,8 @@
 #include "app/platform_components.h"
 #include "platform/app/engine.h"
 #include "platform/assets/assets.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/mixer.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
   services.input = &input;
   services.scenes = &scenes;
   services.assets = &assets;
+  bc::Mixer mixer;
+  services.mixer = &mixer;
+  // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
+  std::unique_ptr<bc::AudioDevice> audio = bc::makeSimulatedAudioDevice(mixer);
 
   std::unique_ptr<bc::ScriptedInput> script;
   if (!opt.inputFile.empty()) {
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
 
   bc::Engine engine(services, registry, scenes, input);
   if (script) engine.setInputSource(script.get());
+  engine.setAudioPump([&audio](double d) { audio->pump(d); });
   std::string error;
   if (!engine.openScene(opt.scene, error)) {
     log.error(error);

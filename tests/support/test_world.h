@@ -9,6 +9,8 @@
 #include "app/platform_components.h"
 #include "platform/app/engine.h"
 #include "platform/assets/assets.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/mixer.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/time/clock.h"
@@ -27,6 +29,7 @@ class TestEngine {
     services.input = &input;
     services.scenes = &scenes;
     services.assets = &assets;
+    services.mixer = &mixer;
     clock.setStart(*bc::parseDateTime("2026-01-01T12:00:00"));
   }
 
@@ -72,11 +75,17 @@ class TestEngine {
   bc::Assets assets;
   bc::ComponentRegistry registry;
   bc::Services services;
+  bc::Mixer mixer;
+  // The simulated device consumes samples by the frame time, like a headless run.
+  std::unique_ptr<bc::AudioDevice> audio = bc::makeSimulatedAudioDevice(mixer);
   std::unique_ptr<bc::Engine> engine;
 
  private:
   void ensureEngine() {
-    if (!engine) engine = std::make_unique<bc::Engine>(services, registry, scenes, input);
+    if (!engine) {
+      engine = std::make_unique<bc::Engine>(services, registry, scenes, input);
+      engine->setAudioPump([this](double d) { audio->pump(d); });
+    }
   }
 };
 

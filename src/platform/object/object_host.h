@@ -13,6 +13,15 @@ class RoutineScheduler;
 class TweenService;
 struct FrameTime;
 
+// How a scene looks as a whole: fog, ambient light and the clear colour behind everything.
+struct SceneLook {
+  bool fog = false;
+  float fogDensity = 0.01f;  // exponential-squared fog
+  Vec4 fogColor{0.5f, 0.5f, 0.5f, 1};
+  Vec4 ambient{0.35f, 0.35f, 0.4f, 1};
+  Vec4 clearColor{0.1f, 0.1f, 0.15f, 1};
+};
+
 class ObjectHost {
  public:
   virtual ~ObjectHost() = default;
@@ -31,6 +40,7 @@ class ObjectHost {
   virtual RoutineScheduler& routines() = 0;
   virtual TweenService& tweens() = 0;
   virtual const FrameTime& time() const = 0;
+  virtual SceneLook& look() = 0;
   // Deep copy of src (a template or a live object) into this host under parent (nullptr: a root).
   // Creation handlers of the copy run before this returns.
   virtual Object& instantiate(const Object& src, Object* parent) = 0;

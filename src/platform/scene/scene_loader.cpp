@@ -36,6 +36,7 @@ class Loader final : public BindContext {
     if (scene.contains("settings")) {
       if (!scene["settings"].is_object()) fail("/", "'settings' must be an object");
       world_.settings() = scene["settings"];
+      readLook(scene["settings"]);
     }
     if (scene.contains("templates")) {
       const Json& t = scene["templates"];
@@ -48,6 +49,26 @@ class Loader final : public BindContext {
       for (auto& o : objs) readObject(o, world_, nullptr, "");
     }
     bindAll();
+  }
+
+  // "settings": {"fog": true, "fogDensity": 0.02, "fogColor": "#8090A0", "ambient": ..., "clearColor": ...}
+  void readLook(const Json& s) {
+    SceneLook& look = world_.look();
+    std::string err;
+    auto color = [&](const char* key, Vec4& out) {
+      if (s.contains(key) && !detail::readColor(s[key], out, err)) fail("/settings", std::string(key) + ": " + err);
+    };
+    if (s.contains("fog")) {
+      if (!s["fog"].is_boolean()) fail("/settings", "fog: expected true or false");
+      look.fog = s["fog"].get<bool>();
+    }
+    if (s.contains("fogDensity")) {
+      if (!s["fogDensity"].is_number()) fail("/settings", "fogDensity: expected a number");
+      look.fogDensity = s["fogDensity"].get<float>();
+    }
+    color("fogColor", look.fogColor);
+    color("ambient", look.ambient);
+    color("clearColor", look.clearColor);
   }
 
   // Builds one object tree; fields are bound later, when every object exists.

@@ -45,6 +45,7 @@ RoutineScheduler& TemplateLibrary::routines() {
 TweenService& TemplateLibrary::tweens() {
   return world_.tweens();
 }
+SceneLook& TemplateLibrary::look() { return world_.look(); }
 const FrameTime& TemplateLibrary::time() const {
   return world_.time();
 }

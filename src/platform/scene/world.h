@@ -39,6 +39,7 @@ class TemplateLibrary : public ObjectHost {
   RoutineScheduler& routines() override;
   TweenService& tweens() override;
   const FrameTime& time() const override;
+  SceneLook& look() override;
   Object& instantiate(const Object& src, Object* parent) override;
 
   Object& create(std::string name);
@@ -94,6 +95,7 @@ class World : public ObjectHost {
   RoutineScheduler& routines() override { return routines_; }
   TweenService& tweens() override { return tweens_; }
   const FrameTime& time() const override { return time_; }
+  SceneLook& look() override { return look_; }
   Object& instantiate(const Object& src, Object* parent) override;
 
   // Deep copy into any host (used for templates too).
@@ -112,6 +114,7 @@ class World : public ObjectHost {
   TweenService tweens_;
   PhysicsWorld physics_;
   FrameTime time_;
+  SceneLook look_;
   Json settings_ = Json::object();
   std::vector<Behaviour*> updateList_;
   std::vector<Object*> pendingDestroy_;
