@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
 #include "platform/app/engine.h"
@@ -38,7 +39,7 @@ std::filesystem::path defaultDataDir() {
 }
 
 nlohmann::json makeReport(const bc::Engine& engine, const bc::SceneManager& scenes,
-                          const bc::Prefs& prefs, const bc::Log& log) {
+                          const bc::Prefs& prefs, const bc::Log& log, const bc::Services& services) {
   nlohmann::json r;
   r["scene"] = scenes.activeName();
   r["frames"] = engine.frames();
@@ -57,6 +58,7 @@ nlohmann::json makeReport(const bc::Engine& engine, const bc::SceneManager& scen
   for (const auto& e : log.entries())
     l.push_back({{"level", bc::logLevelName(e.level)}, {"text", e.text}, {"seconds", e.seconds}});
   r["log"] = l;
+  beatcar::addGameReport(r, services);
   return r;
 }
 
@@ -116,6 +118,8 @@ int main(int argc, char** argv) {
   bc::Assets assets({BC_ASSET_DIR, BC_GENERATED_DIR});
   bc::ComponentRegistry registry;
   beatcar::registerPlatformComponents(registry);
+  beatcar::registerGameComponents(registry);
+  beatcar::applyStartOptions(opt);
 
   bc::InputState input;
   bc::Services services;
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
   if (!engine.openScene(opt.scene, error)) {
     log.error(error);
     if (!opt.reportFile.empty())
-      writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log));
+      writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services));
     return 1;
   }
 
@@ -161,7 +165,7 @@ int main(int argc, char** argv) {
   }
 
   if (!opt.reportFile.empty() &&
-      !writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log))) {
+      !writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services))) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());
     return 1;
   }

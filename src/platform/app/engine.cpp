@@ -1,6 +1,8 @@
 #include "platform/app/engine.h"
 
+#include "platform/ads/ads.h"
 #include "platform/log/log.h"
+#include "platform/net/http.h"
 #include "platform/time/clock.h"
 
 namespace bc {
@@ -84,6 +86,9 @@ void Engine::frame(double dt) {
   World& w = *world_;
   w.beginFrame(dt, seconds_);
 
+  // Replies and ad results complete here, so routines waiting on them resume in step 5.
+  if (services_.http) services_.http->poll();
+  if (services_.ads) services_.ads->update(dt);
   input_.beginFrame();
   if (inputSource_) inputSource_->sample(input_, seconds_);
   for (auto* s : systems_) s->dispatchUi(w, input_);

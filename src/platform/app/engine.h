@@ -6,6 +6,7 @@
 //   6 tweens                  7 render (FrameSystem::render; skipped headless)
 //   8 end-of-frame routines   9 destroyed objects removed; a requested scene switch happens here
 //
+// Before step 1, HTTP replies are polled and ad results delivered (platform/net, platform/ads).
 // dt is the duration of the previous frame (fixed in headless mode). The clock and the audio
 // device advance by dt at the start of the frame, so the music position a frame reads has moved
 // by exactly that frame's duration in headless mode.
