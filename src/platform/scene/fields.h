@@ -16,6 +16,7 @@
 // that pointed inside the copied tree to the copy.
 //
 // Methods a scene may call (button clicks and the like) are declared the same way:
+//   f.required("CameraObj", &CameraSwitch1::CameraObj);        // the load fails when unset
 //   f.method("Restart", &ButtonController::Restart);
 //   f.method("UpdateMainCarAni", &MainLine::UpdateMainCarAni);  // one int/float/bool/text arg
 #pragma once
@@ -64,6 +65,7 @@ struct Action {
 
 struct FieldInfo {
   std::string name;
+  bool required = false;  // the scene must set it (to a non-null value), or the load fails
   std::function<bool(Component&, const Json&, BindContext&, std::string&)> read;
   std::function<void(Component&, const Component&, const CopyMap&)> copy;
 };
@@ -305,6 +307,14 @@ class Fields {
       FieldCodec<M>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, map);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field the scene must set: a missing or null value fails the load, naming the field.
+  template <class M>
+  Fields& required(const char* name, M T::*member) {
+    (*this)(name, member);
+    info_.fields.back().required = true;
     return *this;
   }
 

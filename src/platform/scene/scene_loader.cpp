@@ -51,12 +51,14 @@ class Loader final : public BindContext {
     bindAll();
   }
 
-  // "settings": {"fog": true, "fogDensity": 0.02, "fogColor": "#8090A0", "ambient": ..., "clearColor": ...}
+  // "settings": {"fog": true, "fogDensity": 0.02, "fogColor": "#8090A0", "ambient": ...,
+  // "clearColor": ...}
   void readLook(const Json& s) {
     SceneLook& look = world_.look();
     std::string err;
     auto color = [&](const char* key, Vec4& out) {
-      if (s.contains(key) && !detail::readColor(s[key], out, err)) fail("/settings", std::string(key) + ": " + err);
+      if (s.contains(key) && !detail::readColor(s[key], out, err))
+        fail("/settings", std::string(key) + ": " + err);
     };
     if (s.contains("fog")) {
       if (!s["fog"].is_boolean()) fail("/settings", "fog: expected true or false");
@@ -157,6 +159,9 @@ class Loader final : public BindContext {
         if (!f->read(*p.component, value, *this, err))
           fail(p.object->path(), p.info->name + "." + key + ": " + err);
       }
+      for (auto& f : p.info->fields)
+        if (f.required && (!p.fields->contains(f.name) || (*p.fields)[f.name].is_null()))
+          fail(p.object->path(), p.info->name + "." + f.name + ": required, but not set");
     }
     current_ = nullptr;
   }

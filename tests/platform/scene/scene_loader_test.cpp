@@ -80,6 +80,22 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileTheObjectAndTheField) {
   }
 }
 
+TEST_F(SceneLoaderTest, RequiredFieldsMustBeSet) {
+  struct Needy : bc::Behaviour {
+    bc::Object* target = nullptr;
+    static void describe(bc::Fields<Needy>& f) { f.required("target", &Needy::target); }
+  };
+  t.registry.add<Needy>("Needy");
+  for (const char* fields : {"", R"(, "target": null)"}) {
+    const std::string scene =
+        std::string(
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"class": "Needy")") +
+        fields + "}]}]}]}";
+    EXPECT_EQ(t.loadError(scene, "s.json"), "s.json: /A/B: Needy.target: required, but not set");
+  }
+  t.load(R"({"objects": [{"name": "A", "components": [{"class": "Needy", "target": "/A"}]}]})");
+}
+
 TEST_F(SceneLoaderTest, CreationRunsInFileOrderAfterEverythingIsBound) {
   std::vector<std::string> journal;
   bc::SceneLoader loader(t.registry, t.services);
