@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Beatcar's two commands: `./run.sh play` and `./run.sh test` (plus a few for developers).
+# `./run.sh play` also starts the notice server when nothing answers on its port (18480, or
+# BC_NOTICE_PORT); `./run.sh server start|stop|status` controls it by hand.
 # Each installs what is missing (Debian 12), configures, builds, then plays or tests.
 set -euo pipefail
 
@@ -33,6 +35,13 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# The notice server (nginx on 127.0.0.1) serves the build's staged content from a run folder there.
+notice_server() {
+  local action="$1"; shift
+  "$here/server/notice-server.sh" "$action" --run "$build_dir/notice-server" "$@"
+}
+notice_server_args=(--www "$build_dir/generated/server/www" --port "${BC_NOTICE_PORT:-18480}")
+
 run_tests() {
   local dir="$1"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
@@ -44,6 +53,8 @@ case "$cmd" in
   play)
     ensure_packages
     configure_and_build "$build_dir"
+    notice_server ensure "${notice_server_args[@]}" --daemon on ||
+      log "the notice server did not start; the game runs without notices"
     exec "$build_dir/beatcar" "$@"
     ;;
   test)
@@ -66,11 +77,24 @@ case "$cmd" in
     configure_and_build "$build_dir"
     for b in "$build_dir"/bench/*; do [ -x "$b" ] && "$b" "$@"; done
     ;;
+  server)
+    # ./run.sh server start|stop|status
+    case "${1:-}" in
+      start)
+        ensure_packages
+        cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        cmake --build "$build_dir" --target bc_server_content
+        notice_server start "${notice_server_args[@]}" --daemon on
+        ;;
+      stop | status) notice_server "$1" ;;
+      *) echo "usage: ./run.sh server start|stop|status" >&2; exit 2 ;;
+    esac
+    ;;
   format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
   *)
-    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | format" >&2
+    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | server start|stop|status | format" >&2
     exit 2
     ;;
 esac

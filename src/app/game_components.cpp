@@ -1,19 +1,38 @@
 #include "app/game_components.h"
 
 // Game folders' registration headers are included here, one line each.
+#include "run/RunComponents.h"
+#include "autoplay/TurnMarker.h"
+#include "select/ScrollRectHelper.h"
+#include "home/MainPageController.h"
+#include "runpages/ShowPageManager.h"
+#include "core/GmaeAtribute.h"
+#include "run/RunReport.h"
+#include "daily/register_daily.h"
+#include "scenery/SceneryComponents.h"
+#include "decor/DecorComponents.h"
 
 namespace beatcar {
 
 void registerGameComponents(bc::ComponentRegistry& registry) {
-  (void)registry;
   // One call per game folder, e.g. registerRunComponents(registry);
+  registerRunComponents(registry);
+  registerAutoplayComponents(registry);
+  registerSelectComponents(registry);
+  registerHomeComponents(registry);
+  registerRunpagesComponents(registry);
+  registerDailyComponents(registry);
+  registerSceneryComponents(registry);
+  registerDecorComponents(registry);
 }
 
-void applyStartOptions(const Options& options) { (void)options; }
+void applyStartOptions(const Options& options) {
+  applyRunStartOptions(options.mode, options.checkpoint);
+}
 
 void addGameReport(nlohmann::json& report, const bc::Services& services) {
-  (void)report;
-  (void)services;
+  if (services.prefs) addRunPagesReport(report, *services.prefs);
+  addRunReport(report);
 }
 
 }  // namespace beatcar

@@ -1,5 +1,7 @@
 // The `beatcar` executable: command line, configuration, choice of back-ends, the frame loop and
 // the JSON report.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +14,21 @@
 #include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
+#include "autoplay/Autoplayer.h"
 #include "platform/app/engine.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/register_audio.h"
+#include "platform/image/image.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/renderer.h"
 #include "platform/time/clock.h"
+#include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/window.h"
 
 #ifndef BC_ASSET_DIR
 #define BC_ASSET_DIR "assets"
@@ -39,7 +48,8 @@ std::filesystem::path defaultDataDir() {
 }
 
 nlohmann::json makeReport(const bc::Engine& engine, const bc::SceneManager& scenes,
-                          const bc::Prefs& prefs, const bc::Log& log, const bc::Services& services) {
+                          const bc::Prefs& prefs, const bc::Log& log,
+                          const bc::Services& services) {
   nlohmann::json r;
   r["scene"] = scenes.activeName();
   r["frames"] = engine.frames();
@@ -61,6 +71,20 @@ nlohmann::json makeReport(const bc::Engine& engine, const bc::SceneManager& scen
   beatcar::addGameReport(r, services);
   return r;
 }
+
+// The window's events first (quit, pointer), then the script's on top when one is given.
+class InputChain final : public bc::InputSource {
+ public:
+  void add(bc::InputSource* s) {
+    if (s) sources_.push_back(s);
+  }
+  void sample(bc::InputState& state, double now) override {
+    for (auto* s : sources_) s->sample(state, now);
+  }
+
+ private:
+  std::vector<bc::InputSource*> sources_;
+};
 
 bool writeReport(const std::string& where, const nlohmann::json& report) {
   // Invalid UTF-8 from a scene or a reply must not abort the report.
@@ -100,9 +124,8 @@ int main(int argc, char** argv) {
     for (auto& n : scenes.names()) std::cout << n << "\n";
     return 0;
   }
-  if (!opt.headless) {
-    std::fprintf(stderr,
-                 "beatcar: this build has no window yet; run with --headless (see --help)\n");
+  if (opt.headless && !opt.screenshotFile.empty()) {
+    std::fprintf(stderr, "beatcar: --screenshot needs the window (run without --headless)\n");
     return 2;
   }
 
@@ -116,6 +139,8 @@ int main(int argc, char** argv) {
   auto prefs = bc::SqlitePrefs::open(dataDir / "prefs.db", log);
 
   bc::Assets assets({BC_ASSET_DIR, BC_GENERATED_DIR});
+  bc::installPictureLoader(assets);
+  bc::installAudioLoader(assets);
   bc::ComponentRegistry registry;
   beatcar::registerPlatformComponents(registry);
   beatcar::registerGameComponents(registry);
@@ -132,7 +157,32 @@ int main(int argc, char** argv) {
   bc::Mixer mixer;
   services.mixer = &mixer;
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
-  std::unique_ptr<bc::AudioDevice> audio = bc::makeSimulatedAudioDevice(mixer);
+  // Windowed: the sound card, or silence at the wall-clock rate when none opens.
+  std::unique_ptr<bc::AudioDevice> audio;
+  if (opt.headless) {
+    audio = bc::makeSimulatedAudioDevice(mixer);
+  } else {
+    std::string why;
+    audio = bc::makeSdlAudioDevice(mixer, why);
+    if (!audio) {
+      log.info("no audio device (" + why + "); playing silently");
+      audio = bc::makeSilentAudioDevice(mixer);
+    }
+  }
+
+  // The window and its renderer outlive the engine: its systems are told of the last scene's end.
+  std::unique_ptr<bc::Window> window;
+  std::unique_ptr<bc::Renderer> renderer;
+  if (!opt.headless) {
+    std::string why;
+    window = bc::Window::open({}, why);
+    if (window) renderer = bc::Renderer::create(&log, why);
+    if (!renderer) {
+      std::fprintf(stderr, "beatcar: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  bc::UiSystem ui;
 
   std::unique_ptr<bc::ScriptedInput> script;
   if (!opt.inputFile.empty()) {
@@ -145,7 +195,23 @@ int main(int argc, char** argv) {
   }
 
   bc::Engine engine(services, registry, scenes, input);
-  if (script) engine.setInputSource(script.get());
+  InputChain inputs;
+  if (window) inputs.add(&window->input());
+  inputs.add(script.get());
+  // The autoplayer samples last: it reads the frame it is about to play.
+  std::unique_ptr<bc::InputSource> autoplayer = opt.autoplay ? makeAutoplayer(engine) : nullptr;
+  inputs.add(autoplayer.get());
+  engine.setInputSource(&inputs);
+  // The UI lays out and builds its draw list before the renderer draws it (frame step 7).
+  engine.addSystem(&ui);
+  if (renderer) {
+    const auto size = window->drawableSize();
+    ui.setWindowSize(size.x, size.y);
+    ui.setDrawing(true);
+    renderer->setDrawableSize(size.x, size.y);
+    renderer->setUiDrawList(&ui.drawList());
+    engine.addSystem(renderer.get());
+  }
   engine.setAudioPump([&audio](double d) { audio->pump(d); });
   std::string error;
   if (!engine.openScene(opt.scene, error)) {
@@ -155,13 +221,49 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double dt = 1.0 / opt.fps;
-  long maxFrames = opt.frames ? *opt.frames : -1;
-  if (opt.seconds) maxFrames = static_cast<long>(std::llround(*opt.seconds * opt.fps));
-  if (maxFrames < 0) maxFrames = 60L * 60 * opt.fps;  // headless runs stop after an hour at most
-  for (long i = 0; i < maxFrames; ++i) {
-    engine.frame(dt);
-    simSeconds = engine.seconds();
+  bool failed = false;
+  if (opt.headless) {
+    const double dt = 1.0 / opt.fps;
+    long maxFrames = opt.frames ? *opt.frames : -1;
+    if (opt.seconds) maxFrames = static_cast<long>(std::llround(*opt.seconds * opt.fps));
+    if (maxFrames < 0) maxFrames = 60L * 60 * opt.fps;  // headless runs stop after an hour at most
+    for (long i = 0; i < maxFrames; ++i) {
+      engine.frame(dt);
+      simSeconds = engine.seconds();
+    }
+  } else {
+    // Real frame times, clamped so that a stall (a drag of the window, a breakpoint) does not
+    // teleport the run; --seconds / --frames bound the run as in headless mode.
+    using Steady = std::chrono::steady_clock;
+    bool shotPending = !opt.screenshotFile.empty();
+    double dt = 1.0 / 60;
+    auto last = Steady::now();
+    for (long i = 0; !opt.frames || i < *opt.frames; ++i) {
+      if (opt.seconds && engine.seconds() >= *opt.seconds) break;
+      const auto size = window->drawableSize();
+      ui.setWindowSize(size.x, size.y);
+      renderer->setDrawableSize(size.x, size.y);
+      engine.frame(dt);
+      simSeconds = engine.seconds();
+      if (shotPending && engine.seconds() >= opt.screenshotAt) {
+        shotPending = false;
+        std::string why;
+        if (!bc::writePng(opt.screenshotFile, renderer->readFrame(), why)) {
+          std::fprintf(stderr, "beatcar: cannot write the screenshot: %s\n", why.c_str());
+          failed = true;
+        }
+      }
+      window->present();
+      if (input.quit) break;
+      const auto now = Steady::now();
+      dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+      last = now;
+    }
+    if (shotPending) {
+      std::fprintf(stderr, "beatcar: the run ended at %.3f s, before --at %.3f s: no screenshot\n",
+                   engine.seconds(), opt.screenshotAt);
+      failed = true;
+    }
   }
 
   if (!opt.reportFile.empty() &&
@@ -169,5 +271,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());
     return 1;
   }
-  return 0;
+  return failed ? 1 : 0;
 }

@@ -1,6 +1,9 @@
 #include "app/platform_components.h"
 
+#include "platform/audio/register_audio.h"
 #include "platform/physics/collider.h"
+#include "platform/render/render_fields.h"
+#include "platform/ui/ui_components.h"
 
 namespace {
 
@@ -32,6 +35,9 @@ namespace beatcar {
 void registerPlatformComponents(bc::ComponentRegistry& registry) {
   addWith<bc::Collider, ColliderFields>(registry, "BoxCollider");
   addWith<bc::Body, BodyFields>(registry, "Body");
+  bc::registerAudioComponents(registry);
+  bc::registerUiComponents(registry);
+  bc::registerRenderComponents(registry);
 }
 
 }  // namespace beatcar

@@ -3,6 +3,9 @@
 // clip, clipLength(), play() from the cued position, stop() (rewinds to 0), time() / setTime()
 // in seconds (set before play to cue; a negative cue is clamped to 0 and noted in the log),
 // isPlaying(), and the 512-bin spectrum of channel 0 of what it is playing (Blackman window).
+// Its mixer voice is made on first use and destroyed with the component; `clip`, `loop` and
+// `volume` may be set directly (scene fields, game code): the voice picks them up at the next call
+// or frame, and a new clip stops the source and cues it at 0, as setClip() does.
 // Without a mixer (tests) it keeps its position by the frame time, silently.
 #pragma once
 
@@ -13,6 +16,8 @@
 #include "platform/behaviour/behaviour.h"
 
 namespace bc {
+
+class Mixer;
 
 class AudioSource : public Behaviour {
  public:
@@ -33,10 +38,21 @@ class AudioSource : public Behaviour {
   void setClip(std::shared_ptr<const AudioClip> c);
 
   void onCreate() override;
+  void onUpdate() override;
 
  private:
+  Mixer* mixer_ = nullptr;  // kept so the destructor need not reach a World being torn down
   uint32_t voice_ = 0;
+  std::shared_ptr<const AudioClip> voiceClip_;  // what the voice (or the stand-in) holds
+  float sentVolume_ = -1;
+  bool sentLoop_ = false;
+  // Mixer-less stand-in for the voice.
+  double position_ = 0;
+  bool playing_ = false;
+  uint64_t playFrame_ = 0;
+
   uint32_t ensureVoice();
+  bool clipChanged() const { return clip != voiceClip_; }
 };
 
 }  // namespace bc

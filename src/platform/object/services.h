@@ -17,7 +17,7 @@ class Mixer;
 class Http;
 class AdsService;
 class Ui;
-class Config;
+struct Config;
 
 struct Services {
   Log* log = nullptr;

@@ -2,9 +2,10 @@
 //
 // These are plain data read by the renderer each frame (platform/render/renderer.h); headless runs
 // keep them and draw nothing. A feature the active back-end lacks logs a warning once.
-//   MeshRenderer   a primitive mesh with a material (colour, texture, offset/scale, lit, transparent)
-//   Light          directional / point / spot; the first active directional light is the main one
-//   Camera         perspective or orthographic; the first active camera tagged "MainCamera" (or
+//   MeshRenderer   a primitive mesh with a material (colour, texture, offset/scale, lit,
+//   transparent) Light          directional / point / spot; the first active directional light is
+//   the main one Camera         perspective or orthographic; the first active camera tagged
+//   "MainCamera" (or
 //                  else the first active camera) draws the 3D scene
 //   LineRenderer   a strip through positions with widths and colours at both ends
 //   AnimationPlayer named clips of transform keyframes, looping or not
@@ -16,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/behaviour/behaviour.h"
 #include "platform/image/picture.h"
 #include "platform/math/vec.h"
 #include "platform/object/component.h"
-#include "platform/behaviour/behaviour.h"
 
 namespace bc {
 
@@ -37,7 +38,8 @@ struct Material {
 
 class MeshRenderer : public Component {
  public:
-  Primitive mesh = Primitive::Cube;  // scene field "mesh": "cube" | "plane" | "quad" | "cylinder" | "sphere"
+  Primitive mesh =
+      Primitive::Cube;  // scene field "mesh": "cube" | "plane" | "quad" | "cylinder" | "sphere"
   Material material;
   bool castShadows = false;
 };
@@ -49,8 +51,8 @@ class Light : public Component {
   LightType type = LightType::Directional;  // scene field "type": "directional" | "point" | "spot"
   Color color{1, 1, 1, 1};
   float intensity = 1;
-  float range = 10;       // point and spot
-  float spotAngle = 30;   // full cone angle, degrees
+  float range = 10;      // point and spot
+  float spotAngle = 30;  // full cone angle, degrees
 };
 
 class Camera : public Component {
@@ -98,9 +100,19 @@ struct AnimationClip {
   std::string name;
   bool loop = true;
   std::vector<TransformKey> keys;  // local transform of the player's object, sorted by time
+  // Which parts of the local transform the clip drives; the others keep what the scene set
+  // (a spinning clip leaves the position alone). Scene files set these from the keys' members.
+  bool animatesPosition = true, animatesRotation = true, animatesScale = true;
+
+  float length() const { return keys.empty() ? 0.0f : keys.back().time; }
+  // The local pose at time t (clamped to the clip), parts interpolated linearly between keys;
+  // Euler angles component by component, so a key pair 0 -> 360 makes a whole turn.
+  TransformKey sample(float t) const;
 };
 
 // Plays named clips on its own object (local transform), advanced in the per-frame step.
+// play() applies the clip's first pose at once; a looping clip wraps at its length, a clip that
+// does not loop holds its last pose and stops. play() of an unknown name logs it and stops.
 class AnimationPlayer : public Behaviour {
  public:
   std::vector<AnimationClip> clips;
@@ -115,11 +127,14 @@ class AnimationPlayer : public Behaviour {
   void onUpdate() override;
 
  private:
+  void apply();
+
   int current_ = -1;
   float time_ = 0;
 };
 
 // A short burst of sparks in its colour that ends itself: the object is destroyed after `lifetime`.
+// The renderer draws `sparks` additive sparks flying out to `radius` and fading with age.
 class BurstEffect : public Behaviour {
  public:
   Color color{1, 0.8f, 0.3f, 1};
@@ -132,6 +147,7 @@ class BurstEffect : public Behaviour {
 
  private:
   float age_ = 0;
+  bool ended_ = false;
 };
 
 struct ColorKey {
@@ -155,13 +171,19 @@ struct SkyProfile {
 
 // The time-of-day sky: a vertical gradient of the upper, middle and lower colours of the current
 // profile evaluated at `timeOfDay`; redraw() recomputes the colours after the profile changed.
-class SkyController : public Component {
+// Each group is read at timeOfDay between its neighbouring keys, wrapping round midnight (24 h);
+// a group with one key is that colour, a missing or empty group keeps the colour it had.
+// The colours are first computed at creation.
+class SkyController : public Behaviour {
  public:
   SkyProfile profile;
   float timeOfDay = 12;
 
   SkyProfile& currentProfile() { return profile; }
   void redraw();
+  void onCreate() override { redraw(); }
+  // One group's colour at a time of day (hours); false when the group has no keys.
+  static bool evaluate(const SkyColorGroup& group, float timeOfDay, Color& out);
   // The colours redraw() computed: upper (zenith), middle, lower (horizon).
   Color upper{0.2f, 0.4f, 0.8f, 1}, middle{0.5f, 0.7f, 0.9f, 1}, lower{0.9f, 0.9f, 1, 1};
   uint32_t version() const { return version_; }

@@ -17,6 +17,9 @@ std::string readAll(const std::filesystem::path& p) {
 }
 }  // namespace
 
+AsyncSceneLoad::AsyncSceneLoad() = default;
+AsyncSceneLoad::~AsyncSceneLoad() = default;
+
 SceneManager::SceneManager() = default;
 SceneManager::~SceneManager() = default;
 

@@ -25,6 +25,8 @@ class World;
 
 class AsyncSceneLoad {
  public:
+  AsyncSceneLoad();
+  ~AsyncSceneLoad();  // out of line: World is incomplete here
   bool allowSceneActivation = true;
   float progress() const { return progress_; }
   bool done() const { return done_; }

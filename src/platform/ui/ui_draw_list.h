@@ -4,7 +4,12 @@
 // Coordinates are canvas units with the origin at the canvas centre, y up. A quad is either a
 // picture (sprite or downloaded picture; null means plain colour) or a glyph cut from the text
 // atlas. `clip` is the scissor rectangle (a scroll view's viewport), in the same units; quads
-// without clipping carry the whole canvas.
+// without clipping carry a rectangle larger than any canvas.
+//
+// uvMin is the texture coordinate at the quad's top-left corner and uvMax at its bottom-right
+// (v runs down the picture): a whole picture is (0, 0)..(1, 1). A quad whose object is turned
+// about z is drawn turned by `angle` (radians, counter-clockwise) about `pivot`; min/max are the
+// corners before turning. Glyph quads sample coverage: colour = tint with alpha * coverage.
 #pragma once
 
 #include <vector>
@@ -23,6 +28,8 @@ struct UiQuad {
   const Picture* picture = nullptr;
   bool glyph = false;  // sample the glyph atlas (coverage) instead of `picture`
   Vec2 clipMin{-1e9f}, clipMax{1e9f};
+  float angle = 0;  // radians, counter-clockwise, about pivot
+  Vec2 pivot{0};
 };
 
 struct UiDrawList {

@@ -1,0 +1,133 @@
+#include "autoplay/Autoplayer.h"
+
+#include <algorithm>
+
+#include "autoplay/TurnMarker.h"
+#include "core/GmaeAtribute.h"
+#include "platform/input/input_state.h"
+#include "platform/scene/world.h"
+#include "platform/ui/widgets.h"
+#include "run/MainLine.h"
+#include "run/TrackQuery.h"
+
+namespace {
+
+// Where the autoplayer's pointer presses land: mid-screen, clear of the run's buttons.
+constexpr bc::Vec2 kPressPoint{0, 200};
+// Frames between two clicks of a start button that is still showing.
+constexpr int kClickRetryFrames = 10;
+
+bool startsTheRun(const bc::Button& b) {
+  return std::any_of(b.onClick.begin(), b.onClick.end(), [](const bc::Action& a) {
+    return a.method && a.method->name == "StartGameHandler";
+  });
+}
+
+// The music time (without the timing offset) the runner was placed at.
+float startTime(const MainLine& r) {
+  switch (GmaeAtribute::currentStageCheckPoint) {
+    case 1:
+      return r.checkPoint1Time + r.BaseSpanTime;
+    case 2:
+      return r.checkPoint2Time + r.BaseSpanTime;
+    default:
+      return r.checkPoint0Time + r.BaseSpanTime;
+  }
+}
+
+}  // namespace
+
+void registerAutoplayComponents(bc::ComponentRegistry& registry) {
+  registry.add<TurnMarker>("TurnMarker");
+}
+
+void Autoplayer::readScene(bc::World& world, MainLine& runner) {
+  world_ = &world;
+  runner_ = &runner;
+  turns_.clear();
+  for (const TurnMarker* m : findInScene<TurnMarker>(world))
+    turns_.push_back({m->turn, m->time, m->hold, m->object().position()});
+  std::sort(turns_.begin(), turns_.end(),
+            [](const Turn& a, const Turn& b) { return a.index < b.index; });
+  // A run from a checkpoint has the turns before it behind it.
+  const float from = startTime(runner);
+  next_ = 0;
+  while (next_ < turns_.size() && turns_[next_].time <= from) ++next_;
+  startButtons_.clear();
+  for (bc::Button* b : findInScene<bc::Button>(world))
+    if (startsTheRun(*b)) startButtons_.push_back(b);
+  clickCooldown_ = 0;
+  holding_ = false;
+  sawHoldMode_ = false;
+}
+
+void Autoplayer::release(bc::InputState& state) {
+  if (!holding_) return;
+  state.pointerReleased = true;
+  state.pointerHeld = false;
+  holding_ = false;
+}
+
+void Autoplayer::sample(bc::InputState& state, double) {
+  bc::World* world = engine_.world();
+  MainLine* runner = MainLine::instance;
+  if (!world || !runner || sceneOf(*runner) != world) {
+    world_ = nullptr;
+    return;
+  }
+  // A reload builds a new World, possibly at the old address: its frame count starts again.
+  const uint64_t frame = world->time().frame;
+  if (world != world_ || runner != runner_ || frame <= lastFrame_) readScene(*world, *runner);
+  lastFrame_ = frame;
+  if (holding_) state.pointerHeld = true;
+
+  if (runner->over || runner->win) {
+    release(state);
+    return;
+  }
+
+  if (!runner->start) {
+    for (bc::Button* b : startButtons_) {
+      if (!b->object().activeInHierarchy() || !b->interactable) continue;
+      if (clickCooldown_-- <= 0) {
+        state.clicks.push_back(b->object().path());
+        clickCooldown_ = kClickRetryFrames;
+      }
+      return;
+    }
+    if (GmaeAtribute::startButton && runner->down) state.spacePressed = true;
+    return;
+  }
+
+  if (holding_) {
+    if (!runner->commonClick) sawHoldMode_ = true;
+    if (sawHoldMode_ && runner->commonClick) release(state);
+  }
+
+  // This frame the runner first moves by speed * dt, then reads the tap.
+  const float step = runner->MainLineSpeed * static_cast<float>(world->time().dt);
+  const bc::Vec3 at = runner->object().position();
+  const bc::Vec3 forward = runner->object().forward();
+  while (next_ < turns_.size()) {
+    const Turn& t = turns_[next_];
+    const float ahead = glm::dot(t.position - at, forward);
+    if (ahead >= 1.5f * step) break;
+    ++next_;
+    // Far behind: the runner never came this way (a scene edited by hand); leave it.
+    if (ahead < -4 * step - 1) continue;
+    if (t.hold && !holding_) {
+      state.pointer = kPressPoint;
+      state.pointerPressed = true;
+      state.pointerHeld = true;
+      holding_ = true;
+      sawHoldMode_ = !runner->commonClick;
+    } else {
+      state.spacePressed = true;
+    }
+    break;
+  }
+}
+
+std::unique_ptr<bc::InputSource> makeAutoplayer(const bc::Engine& engine) {
+  return std::make_unique<Autoplayer>(engine);
+}

@@ -1,0 +1,58 @@
+// The autoplayer (--autoplay): an input source that plays the stage scene the engine has loaded.
+//
+// It reads the track from that scene, never from the stage description: the runner
+// (MainLine::instance: position, forward axis, speed, state) and the TurnMarker objects the stage
+// builder placed on the turn points. Each frame, before the runner moves, it predicts where this
+// frame's step takes the runner and taps (Space) in the frame whose step ends closest to the next
+// turn point, so the runner's line never strays more than half a step from the planned one. It
+// presses the start page's start button while the page shows, taps once to start the run, and
+// for the press of a slide section it presses the pointer instead and holds it until the runner
+// leaves hold mode. It works from positions, so speed changes and the timing offset setting need
+// no special care; it skips the turns behind the checkpoint a run starts from.
+//
+// Outside a stage scene, and once a run has ended, it adds nothing to the input.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/app/engine.h"
+
+class MainLine;
+
+namespace bc {
+class Button;
+class World;
+}  // namespace bc
+
+class Autoplayer final : public bc::InputSource {
+ public:
+  explicit Autoplayer(const bc::Engine& engine) : engine_(engine) {}
+  void sample(bc::InputState& state, double now) override;
+
+  // Turns left in the run being played (tests and diagnostics).
+  size_t turnsLeft() const { return turns_.size() - next_; }
+
+ private:
+  struct Turn {
+    int index;
+    float time;
+    bool hold;
+    bc::Vec3 position;
+  };
+  void readScene(bc::World& world, MainLine& runner);
+  void release(bc::InputState& state);
+
+  const bc::Engine& engine_;
+  const bc::World* world_ = nullptr;
+  const MainLine* runner_ = nullptr;
+  uint64_t lastFrame_ = 0;
+  std::vector<Turn> turns_;
+  size_t next_ = 0;
+  std::vector<bc::Button*> startButtons_;
+  int clickCooldown_ = 0;
+  bool holding_ = false;
+  bool sawHoldMode_ = false;
+};
+
+std::unique_ptr<bc::InputSource> makeAutoplayer(const bc::Engine& engine);

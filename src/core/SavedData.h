@@ -1,0 +1,56 @@
+// Saved player data: the preference keys every part of the game shares, the daily energy top-up,
+// the first-run wallet seeding and the wallet additions.
+//
+// Key inventory (ints unless marked text; a missing key reads as the default the reader passes):
+//   seed flags "ItemDataFlg0" / "StageDataFlg0" (named by GmaeAtribute::ItemDataVersion and
+//   ::StageDataVersion), wallet "MainShandian" / "MainZuanshi" / "MainFuhuo", "ShopItem" + car,
+//   "CurrentCarNo", "CurrentLineNo" (written, never read), text "ShandianDate", dated video
+//   counters "ShandianVideo_" / "ZuanshiVideo_" + "yyyy-MM-dd", text "LoginDate", "LoginTimes"
+//   (default 1), text "ActivityDate", "GameTimeSpan" (ms), "CurrentFinishStage", and the stage
+//   records "Stage" + N / "StageS" + N (see core/StageRecords.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bc {
+class Prefs;
+class Clock;
+}  // namespace bc
+
+namespace prefkey {
+inline constexpr const char* MainShandian = "MainShandian";
+inline constexpr const char* MainZuanshi = "MainZuanshi";
+inline constexpr const char* MainFuhuo = "MainFuhuo";
+inline constexpr const char* ShopItem = "ShopItem";  // + car index
+inline constexpr const char* CurrentCarNo = "CurrentCarNo";
+inline constexpr const char* CurrentLineNo = "CurrentLineNo";
+inline constexpr const char* ShandianDate = "ShandianDate";
+inline constexpr const char* ShandianVideo = "ShandianVideo_";  // + date
+inline constexpr const char* ZuanshiVideo = "ZuanshiVideo_";    // + date
+inline constexpr const char* LoginDate = "LoginDate";
+inline constexpr const char* LoginTimes = "LoginTimes";
+inline constexpr const char* ActivityDate = "ActivityDate";
+inline constexpr const char* GameTimeSpan = "GameTimeSpan";
+inline constexpr const char* CurrentFinishStage = "CurrentFinishStage";
+}  // namespace prefkey
+
+// The energy cap: what the daily top-up raises energy to.
+inline constexpr int kEnergyCap = 10;
+
+// The device's local date as "yyyy-MM-dd", from the game clock.
+std::string todayText(const bc::Clock& clock);
+
+// a + b, held at the int range instead of wrapping (a wallet may only ever grow to INT_MAX).
+int saturatingAdd(int a, int b);
+int saturatingSub(int a, int b);
+// Reads `key` (default 0), adds `amount` with saturation and writes it back; returns the new value.
+int addToStoredInt(bc::Prefs& prefs, std::string_view key, int amount);
+
+// Daily energy top-up: on the first call of a date, energy below `cap` is raised to it; the date
+// is written in every case.
+void topUpDailyEnergy(bc::Prefs& prefs, const std::string& today, int cap = kEnergyCap);
+// First-run wallet and shop seeding, guarded by the ItemDataVersion flag, which is written last
+// so an interrupted seeding runs again in full; energy starts at `cap`. Returns the stored car
+// number afterwards.
+int seedWallet(bc::Prefs& prefs, int cap = kEnergyCap);

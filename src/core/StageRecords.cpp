@@ -1,0 +1,87 @@
+#include "core/StageRecords.h"
+
+#include "core/GmaeAtribute.h"
+#include "core/SavedData.h"
+#include "core/TextFields.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+
+std::string stageRecordKey(int stageIndex, bool isNormal) {
+  return (isNormal ? "Stage" : "StageS") + std::to_string(stageIndex + 1);
+}
+
+std::optional<StageRecord> parseStageRecord(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const auto parts = splitText(text);
+  if (parts.size() < 3) return std::nullopt;
+  const auto status = parseDecimal(parts[0]);
+  const auto stars = parseDecimal(parts[1]);
+  const auto percent = parseDecimal(parts[2]);
+  if (!status || !stars || !percent) return std::nullopt;
+  return StageRecord{*status, *stars, *percent};
+}
+
+std::string formatStageRecord(const StageRecord& r) {
+  return std::to_string(r.status) + "#" + std::to_string(r.stars) + "#" + std::to_string(r.percent);
+}
+
+std::optional<StageRecord> readStageRecord(const bc::Prefs& prefs, const std::string& key,
+                                           bc::Log* log) {
+  const std::string text = prefs.getString(key, "");
+  auto record = parseStageRecord(text);
+  if (!record && !text.empty() && log)
+    log->error("stage record " + key + " is not status#stars#percent: '" + text +
+               "'; left as it is");
+  return record;
+}
+
+void seedStageRecords(bc::Prefs& prefs) {
+  if (prefs.getInt(GmaeAtribute::StageDataVersion, 0) != 0) return;
+  prefs.setInt(prefkey::CurrentFinishStage, 0);
+  for (int n = 1; n <= kMaxStageRecords; ++n) {
+    prefs.setString("Stage" + std::to_string(n), "-1#0#0");
+    prefs.setString("StageS" + std::to_string(n), "-1#0#0");
+  }
+  prefs.setInt(GmaeAtribute::StageDataVersion, 1);
+}
+
+int stageStars(const bc::Prefs& prefs, const std::string& key, bc::Log* log) {
+  const auto record = readStageRecord(prefs, key, log);
+  return record ? record->stars : 0;
+}
+
+int ownedStars(const bc::Prefs& prefs, int stageCount, bc::Log* log) {
+  int total = 0;
+  for (int n = 1; n <= stageCount; ++n) {
+    total = saturatingAdd(total, stageStars(prefs, "Stage" + std::to_string(n), log));
+    total = saturatingAdd(total, stageStars(prefs, "StageS" + std::to_string(n), log));
+  }
+  return total;
+}
+
+int openStagesByStars(bc::Prefs& prefs, int stageCount, const std::vector<int>& unLockValues,
+                      bc::Log* log) {
+  const int owned = ownedStars(prefs, stageCount, log);
+  for (int i = 0; i < stageCount; ++i) {
+    if (static_cast<size_t>(i) >= unLockValues.size()) break;
+    const std::string key = stageRecordKey(i, true);
+    const auto record = readStageRecord(prefs, key, log);
+    if (record && record->status == -1 && owned >= unLockValues[static_cast<size_t>(i)])
+      prefs.setString(key, "0#0#0");
+  }
+  return owned;
+}
+
+nlohmann::json stageRecordsReport(const bc::Prefs& prefs) {
+  nlohmann::json records = nlohmann::json::object();
+  for (const auto& e : prefs.all()) {
+    if (e.isInt || e.key.rfind("Stage", 0) != 0) continue;
+    // "Stage" or "StageS" followed by a number only, not "StageDataFlg0" and the like.
+    std::string_view rest(e.key);
+    rest.remove_prefix(5);
+    if (!rest.empty() && rest.front() == 'S') rest.remove_prefix(1);
+    if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    records[e.key] = e.text;
+  }
+  return records;
+}

@@ -1,0 +1,71 @@
+#include "daily/MineManager.h"
+
+#include <string>
+
+#include "core/SavedData.h"
+#include "daily/MessaageDialogManager.h"
+#include "platform/config/config.h"
+#include "platform/prefs/prefs.h"
+
+namespace {
+const bc::Color kAdvanceColour{0, 0, 1, 1};
+const bc::Color kDelayColour{1, 0, 0, 1};
+constexpr int kStep = 100;
+}  // namespace
+
+void MineManager::describe(bc::Fields<MineManager>& f) {
+  f.required("InfoText", &MineManager::InfoText);
+  f.required("TimeText", &MineManager::TimeText);
+  f.method("addTimeHandler", &MineManager::addTimeHandler);
+  f.method("subTimeHandler", &MineManager::subTimeHandler);
+  f.method("ShowAboutDialogHandler", &MineManager::ShowAboutDialogHandler);
+}
+
+void MineManager::onCreate() {
+  const int span = services().prefs->getInt(prefkey::GameTimeSpan, 0);
+  showTime(span);
+  InfoTextShow(span);
+}
+
+void MineManager::addTimeHandler() {
+  showTime(calDoTime(kStep));
+}
+
+void MineManager::subTimeHandler() {
+  showTime(calDoTime(-kStep));
+}
+
+int MineManager::calDoTime(int spanTime) {
+  bc::Prefs& prefs = *services().prefs;
+  const int value = saturatingAdd(prefs.getInt(prefkey::GameTimeSpan, 0), spanTime);
+  InfoTextShow(value);
+  prefs.setInt(prefkey::GameTimeSpan, value);
+  return value;
+}
+
+void MineManager::InfoTextShow(int NewGameTimeSpan) {
+  if (!InfoText) return;
+  if (NewGameTimeSpan > 0) {
+    InfoText->color = kAdvanceColour;
+    InfoText->text = "提前";
+  } else if (NewGameTimeSpan < 0) {
+    InfoText->color = kDelayColour;
+    InfoText->text = "延时";
+  } else {
+    // Zero says nothing; the colour stays as it last was.
+    InfoText->text.clear();
+  }
+}
+
+void MineManager::ShowAboutDialogHandler() {
+  if (!MessaageDialogManager::instance) return;
+  const bc::Config defaults;
+  const bc::Config& config = services().config ? *services().config : defaults;
+  MessaageDialogManager::instance->ShowDialog("关于游戏", "游戏名称：" + config.aboutTitle +
+                                                              "\n制作团队：" + config.aboutTeam +
+                                                              "\n客服邮箱：" + config.aboutSupport);
+}
+
+void MineManager::showTime(int value) {
+  if (TimeText) TimeText->text = std::to_string(value);
+}

@@ -1,0 +1,29 @@
+// The settings page: the audio timing offset "GameTimeSpan" (milliseconds, positive advances the
+// music) moved in steps of 100 by two buttons, its value and direction labels, and the about
+// dialog. The offset saturates at the int limits rather than wrapping; there is no other bound.
+#pragma once
+
+#include "platform/behaviour/behaviour.h"
+#include "platform/scene/fields.h"
+#include "platform/ui/widgets.h"
+
+class MineManager : public bc::Behaviour {
+ public:
+  bc::Text* InfoText = nullptr;  // direction label: "提前" / "延时" / empty
+  bc::Text* TimeText = nullptr;  // value label, in decimal
+
+  static void describe(bc::Fields<MineManager>& f);
+
+  void onCreate() override;
+
+  void addTimeHandler();
+  void subTimeHandler();
+  void InfoTextShow(int NewGameTimeSpan);
+  void ShowAboutDialogHandler();
+
+ private:
+  // Returns the stored value exactly: an int, since a float cannot hold every offset (nor the
+  // saturated limits) and the label must show what the runner will use.
+  int calDoTime(int spanTime);
+  void showTime(int value);
+};

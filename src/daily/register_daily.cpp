@@ -1,0 +1,15 @@
+#include "daily/register_daily.h"
+
+#include "daily/ActivityDialogManager.h"
+#include "daily/AwardManager.h"
+#include "daily/MessaageDialogManager.h"
+#include "daily/MessageManager.h"
+#include "daily/MineManager.h"
+
+void registerDailyComponents(bc::ComponentRegistry& registry) {
+  registry.add<MineManager>("MineManager");
+  registry.add<AwardManager>("AwardManager");
+  registry.add<MessageManager>("MessageManager");
+  registry.add<MessaageDialogManager>("MessaageDialogManager");
+  registry.add<ActivityDialogManager>("ActivityDialogManager");
+}

@@ -1,0 +1,137 @@
+#include "platform/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/audio/mixer.h"
+#include "platform/log/log.h"
+
+namespace bc {
+
+AudioSource::~AudioSource() {
+  if (mixer_ && voice_ != Mixer::kNoVoice) mixer_->destroyVoice(voice_);
+}
+
+uint32_t AudioSource::ensureVoice() {
+  if (!mixer_) mixer_ = services().mixer;
+  if (!mixer_) {
+    // Stand-in: a new clip stops and cues at 0, like a voice would.
+    if (clipChanged()) {
+      voiceClip_ = clip;
+      position_ = 0;
+      playing_ = false;
+    }
+    return Mixer::kNoVoice;
+  }
+  if (voice_ == Mixer::kNoVoice) {
+    voice_ = mixer_->createVoice();
+    if (voice_ == Mixer::kNoVoice) return voice_;
+    sentVolume_ = -1;
+  }
+  if (clipChanged()) {
+    mixer_->setClip(voice_, clip);
+    voiceClip_ = clip;
+  }
+  if (volume != sentVolume_) {
+    mixer_->setVolume(voice_, volume);
+    sentVolume_ = volume;
+  }
+  if (loop != sentLoop_) {
+    mixer_->setLoop(voice_, loop);
+    sentLoop_ = loop;
+  }
+  return voice_;
+}
+
+void AudioSource::setClip(std::shared_ptr<const AudioClip> c) {
+  clip = std::move(c);
+  ensureVoice();
+}
+
+void AudioSource::play() {
+  if (const auto v = ensureVoice()) {
+    mixer_->play(v);
+    return;
+  }
+  if (mixer_ || !clip) return;
+  if (position_ >= clipLength()) position_ = 0;  // a source that ran out starts again
+  if (!playing_) playFrame_ = host().time().frame;
+  playing_ = true;
+}
+
+void AudioSource::stop() {
+  if (const auto v = ensureVoice()) return mixer_->stop(v);
+  position_ = 0;
+  playing_ = false;
+}
+
+void AudioSource::pause() {
+  if (const auto v = ensureVoice()) return mixer_->pause(v);
+  playing_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+  if (clipChanged()) return false;  // the next call stops the voice for its new clip
+  if (mixer_) return mixer_->isPlaying(voice_);
+  return playing_;
+}
+
+double AudioSource::time() const {
+  if (clipChanged()) return 0;
+  if (mixer_) return mixer_->position(voice_);
+  return position_;
+}
+
+void AudioSource::setTime(double seconds) {
+  if (!(seconds >= 0)) {
+    // A negative offset at a checkpoint near the start can cue before the clip; say so once.
+    if (Log* log = services().log) {
+      char cue[32];
+      std::snprintf(cue, sizeof cue, "%.3f", seconds);
+      log->info("AudioSource " + object().path() + ": cue at " + cue +
+                " s is before the start of the clip; cued at 0 s");
+    }
+  }
+  if (const auto v = ensureVoice()) {
+    mixer_->setPosition(v, seconds);
+    return;
+  }
+  if (mixer_) return;
+  position_ = seconds >= 0 ? std::min(seconds, static_cast<double>(clipLength())) : 0.0;
+}
+
+void AudioSource::spectrum(std::span<float, 512> out) {
+  if (!clipChanged() && mixer_ && voice_ != Mixer::kNoVoice) return mixer_->spectrum(voice_, out);
+  std::fill(out.begin(), out.end(), 0.0f);
+}
+
+void AudioSource::onCreate() {
+  if (playOnAwake) play();
+}
+
+void AudioSource::onUpdate() {
+  if (mixer_) {
+    // Fields changed directly since the last call reach the voice here.
+    if (voice_ != Mixer::kNoVoice && (clipChanged() || volume != sentVolume_ || loop != sentLoop_))
+      ensureVoice();
+    return;
+  }
+  if (services().mixer) return;  // no voice made yet, so nothing plays
+  if (clipChanged()) ensureVoice();
+  // A source started during this frame has heard nothing yet, as with a device that is pumped
+  // at the start of the next frame.
+  if (!playing_ || host().time().frame <= playFrame_) return;
+  position_ += host().time().dt;
+  const double length = clipLength();
+  if (position_ < length) return;
+  if (loop && length > 0) {
+    position_ = std::fmod(position_, length);
+  } else {
+    position_ = length;
+    playing_ = false;
+  }
+}
+
+}  // namespace bc

@@ -1,0 +1,161 @@
+#include "platform/render/primitive_mesh.h"
+
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+namespace bc {
+
+namespace {
+
+void addQuad(MeshData& m, Vec3 origin, Vec3 du, Vec3 dv, Vec3 normal) {
+  const auto base = static_cast<uint16_t>(m.vertices.size());
+  m.vertices.push_back({origin, normal, {0, 0}});
+  m.vertices.push_back({origin + du, normal, {1, 0}});
+  m.vertices.push_back({origin + du + dv, normal, {1, 1}});
+  m.vertices.push_back({origin + dv, normal, {0, 1}});
+  const uint16_t idx[] = {0, 1, 2, 0, 2, 3};
+  for (uint16_t i : idx) m.indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+MeshData cube() {
+  MeshData m;
+  const float h = 0.5f;
+  // Each face: origin at the bottom-left as seen from outside, u to the right, v up.
+  addQuad(m, {-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});  // front (-z)
+  addQuad(m, {h, -h, h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1});    // back (+z)
+  addQuad(m, {h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0});    // right (+x)
+  addQuad(m, {-h, -h, h}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0});  // left (-x)
+  addQuad(m, {-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});    // top (+y)
+  addQuad(m, {-h, -h, h}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0});  // bottom (-y)
+  return m;
+}
+
+MeshData plane() {
+  MeshData m;
+  constexpr int n = 10;
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x)
+      m.vertices.push_back({{x - 5.0f, 0, z - 5.0f}, {0, 1, 0}, {x / float(n), z / float(n)}});
+  for (int z = 0; z < n; ++z) {
+    for (int x = 0; x < n; ++x) {
+      const auto a = static_cast<uint16_t>(z * (n + 1) + x);
+      const auto b = static_cast<uint16_t>(a + 1);
+      const auto c = static_cast<uint16_t>(a + n + 1);
+      const auto d = static_cast<uint16_t>(c + 1);
+      const uint16_t idx[] = {a, b, d, a, d, c};
+      m.indices.insert(m.indices.end(), idx, idx + 6);
+    }
+  }
+  return m;
+}
+
+MeshData quad() {
+  MeshData m;
+  addQuad(m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+  return m;
+}
+
+MeshData cylinder() {
+  MeshData m;
+  constexpr int seg = 24;
+  const float r = 0.5f;
+  const float tau = glm::two_pi<float>();
+  for (int i = 0; i <= seg; ++i) {
+    const float a = tau * i / seg;
+    const Vec3 n(std::cos(a), 0, std::sin(a));
+    m.vertices.push_back({{n.x * r, -1, n.z * r}, n, {i / float(seg), 0}});
+    m.vertices.push_back({{n.x * r, 1, n.z * r}, n, {i / float(seg), 1}});
+  }
+  for (int i = 0; i < seg; ++i) {
+    const auto b = static_cast<uint16_t>(i * 2);
+    const uint16_t idx[] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3),
+                            b, static_cast<uint16_t>(b + 3), static_cast<uint16_t>(b + 2)};
+    m.indices.insert(m.indices.end(), idx, idx + 6);
+  }
+  for (float y : {-1.0f, 1.0f}) {
+    const Vec3 n(0, y, 0);
+    const auto centre = static_cast<uint16_t>(m.vertices.size());
+    m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+    for (int i = 0; i <= seg; ++i) {
+      const float a = tau * i / seg;
+      const float c = std::cos(a), s = std::sin(a);
+      m.vertices.push_back({{c * r, y, s * r}, n, {0.5f + c * 0.5f, 0.5f + s * 0.5f}});
+    }
+    for (int i = 0; i < seg; ++i) {
+      const uint16_t idx[] = {centre, static_cast<uint16_t>(centre + 1 + i),
+                              static_cast<uint16_t>(centre + 2 + i)};
+      m.indices.insert(m.indices.end(), idx, idx + 3);
+    }
+  }
+  return m;
+}
+
+MeshData sphere() {
+  MeshData m;
+  constexpr int seg = 32, rings = 16;
+  const float r = 0.5f;
+  for (int y = 0; y <= rings; ++y) {
+    const float v = y / float(rings);
+    const float phi = glm::pi<float>() * v;  // from the bottom pole up
+    for (int x = 0; x <= seg; ++x) {
+      const float u = x / float(seg);
+      const float theta = glm::two_pi<float>() * u;
+      const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi),
+                   std::sin(phi) * std::sin(theta));
+      m.vertices.push_back({n * r, n, {u, v}});
+    }
+  }
+  for (int y = 0; y < rings; ++y) {
+    for (int x = 0; x < seg; ++x) {
+      const auto a = static_cast<uint16_t>(y * (seg + 1) + x);
+      const auto b = static_cast<uint16_t>(a + 1);
+      const auto c = static_cast<uint16_t>(a + seg + 1);
+      const auto d = static_cast<uint16_t>(c + 1);
+      const uint16_t idx[] = {a, b, d, a, d, c};
+      m.indices.insert(m.indices.end(), idx, idx + 6);
+    }
+  }
+  return m;
+}
+
+// The generators above are written for readability, not for one winding; turn every triangle so
+// that its face normal agrees with its vertex normals, which is what the renderer's culling
+// expects.
+void orientOutward(MeshData& m) {
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const MeshVertex& a = m.vertices[m.indices[i]];
+    const MeshVertex& b = m.vertices[m.indices[i + 1]];
+    const MeshVertex& c = m.vertices[m.indices[i + 2]];
+    const Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    if (glm::dot(face, a.normal + b.normal + c.normal) < 0)
+      std::swap(m.indices[i + 1], m.indices[i + 2]);
+  }
+}
+
+}  // namespace
+
+MeshData makePrimitiveMesh(Primitive primitive) {
+  MeshData m;
+  switch (primitive) {
+    case Primitive::Cube:
+      m = cube();
+      break;
+    case Primitive::Plane:
+      m = plane();
+      break;
+    case Primitive::Quad:
+      m = quad();
+      break;
+    case Primitive::Cylinder:
+      m = cylinder();
+      break;
+    case Primitive::Sphere:
+      m = sphere();
+      break;
+  }
+  orientOutward(m);
+  return m;
+}
+
+}  // namespace bc

@@ -1,0 +1,481 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/log.h"
+#include "platform/text/font.h"
+#include "platform/text/glyph_atlas.h"
+
+namespace bc {
+
+namespace {
+
+constexpr float kFar = 1e9f;
+
+TextStyle styleFor(const Text& t) {
+  TextStyle s;
+  s.pixelSize = std::clamp(t.fontSize, 1, Font::kMaxPixelSize);
+  s.lineSpacing = t.lineSpacing;
+  s.wrap = t.wrap;
+  const int a = static_cast<int>(t.alignment);
+  s.h = static_cast<HAlign>(a % 3);  // Left, Center, Right in each row of TextAlign
+  s.v = static_cast<VAlign>(a / 3);  // Upper, Middle, Lower rows
+  return s;
+}
+
+bool overlaps(Vec2 aMin, Vec2 aMax, Vec2 bMin, Vec2 bMax) {
+  return aMin.x < bMax.x && aMax.x > bMin.x && aMin.y < bMax.y && aMax.y > bMin.y;
+}
+
+bool inside(Vec2 p, Vec2 lo, Vec2 hi) {
+  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y;
+}
+
+// Turn about z of a UI object, from where its x axis points.
+float turnOf(const Object& o) {
+  const Vec3 r = o.right();
+  return std::atan2(r.y, r.x);
+}
+
+// True when no enabled AlphaGroup at or above `o` turns interaction off.
+bool groupsInteractable(const Object& o) {
+  for (const Object* p = &o; p; p = p->parent())
+    if (auto* g = p->get<AlphaGroup>(); g && g->enabled() && !g->interactable) return false;
+  return true;
+}
+
+}  // namespace
+
+UiSystem::UiSystem() = default;
+UiSystem::~UiSystem() = default;
+
+void UiSystem::setWindowSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  windowW_ = width;
+  windowH_ = height;
+}
+
+Vec2 UiSystem::canvasSize(Vec2 referenceSize) const {
+  return {referenceSize.x,
+          referenceSize.x * static_cast<float>(windowH_) / static_cast<float>(windowW_)};
+}
+
+// --- layout ---
+
+void UiSystem::findCanvases(World& world) {
+  // Canvases are roots: the search stays off the (much larger) 3D part of the scene.
+  canvases_.clear();
+  for (auto& r : world.roots()) {
+    if (!r->get<Canvas>() || r->destroyed()) continue;
+    // Insertion keeps tree order among equal sort orders and, unlike stable_sort, never
+    // allocates.
+    const int order = r->get<Canvas>()->sortOrder;
+    auto at = canvases_.end();
+    while (at != canvases_.begin() && (*(at - 1))->get<Canvas>()->sortOrder > order) --at;
+    canvases_.insert(at, r.get());
+  }
+}
+
+void UiSystem::markHeld(const Object& obj, bool active) {
+  const ObjectId id = obj.id();
+  if (pressed_ && pressed_.id == id) pressed_.seen = true, pressed_.seenActive = active;
+  if (scroll_ && scroll_.id == id) scroll_.seen = true, scroll_.seenActive = active;
+}
+
+void UiSystem::layout(World& world) {
+  layoutAt(world, false);
+}
+
+void UiSystem::layoutAt(World& world, bool opening) {
+  findCanvases(world);
+  sliders_.clear();
+  pressed_.seen = pressed_.seenActive = scroll_.seen = scroll_.seenActive = false;
+  placing_ = opening;
+  live_ = true;
+  for (Object* c : canvases_) {
+    Canvas& canvas = *c->get<Canvas>();
+    canvas.size = canvasSize(canvas.referenceSize);
+    Vec2 pivot{0.5f};
+    if (auto* rt = c->get<RectTransform>()) {
+      rt->sizeDelta = canvas.size;
+      rt->laidOut_ = true;
+      pivot = rt->pivot;
+    }
+    const bool active = c->activeInHierarchy();
+    markHeld(*c, active);
+    if (auto* s = c->get<Slider>()) sliders_.push_back(s);
+    for (auto& ch : c->children()) layoutTree(*ch, canvas.size, pivot, active);
+  }
+  if (opening) {
+    // The inside of each template is placed once, so copies start from a laid-out tree.
+    live_ = false;
+    for (auto& root : world.templates().roots()) {
+      const auto* rt = root->get<RectTransform>();
+      const Vec2 size = rt ? rt->sizeIn(Vec2(0)) : Vec2(0);
+      const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+      for (auto& ch : root->children()) layoutTree(*ch, size, pivot, false);
+    }
+    live_ = true;
+  }
+  placing_ = false;
+}
+
+void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active) {
+  active = active && obj.activeSelf();
+  if (live_) {
+    markHeld(obj, active);
+    if (auto* s = obj.get<Slider>()) sliders_.push_back(s);
+  }
+
+  Vec2 childSize = parentSize, childPivot = parentPivot;
+  if (auto* rt = obj.get<RectTransform>()) {
+    // The pivot-weighted point between the anchors, in the parent's space (origin at its pivot).
+    const Vec2 anchor = glm::mix(rt->anchorMin, rt->anchorMax, rt->pivot);
+    const Vec2 ref = -parentPivot * parentSize + anchor * parentSize;
+    const ObjectId parentId = obj.parent() ? obj.parent()->id() : 0;
+    const Vec3 local = obj.localPosition();
+    Vec3 want = local;
+    if (!rt->laidOut_ || rt->lastParent_ != parentId) {
+      // Only the scene as loaded is placed; copies and code-made objects stay where they are.
+      if (placing_ && !rt->laidOut_) {
+        want.x = ref.x + rt->anchoredPosition.x;
+        want.y = ref.y + rt->anchoredPosition.y;
+      }
+      rt->laidOut_ = true;
+      rt->lastParent_ = parentId;
+    } else if (rt->anchoredPosition != rt->syncedAnchored_) {
+      want.x = ref.x + rt->anchoredPosition.x;  // code assigned anchoredPosition
+      want.y = ref.y + rt->anchoredPosition.y;
+    } else if (ref != rt->lastAnchorRef_) {
+      want.x += ref.x - rt->lastAnchorRef_.x;
+      want.y += ref.y - rt->lastAnchorRef_.y;
+    }
+    if (want != local) obj.setLocalPosition(want);
+    rt->lastAnchorRef_ = ref;
+    rt->anchoredPosition = rt->syncedAnchored_ = Vec2(want.x, want.y) - ref;
+    childSize = rt->sizeIn(parentSize);
+    childPivot = rt->pivot;
+  }
+  for (auto& ch : obj.children()) layoutTree(*ch, childSize, childPivot, active);
+}
+
+void UiSystem::syncSliders() {
+  for (Slider* s : sliders_) {
+    if (!s->fill) continue;
+    const float n = std::clamp(s->normalized(), 0.0f, 1.0f);
+    if (n == s->mirrored_) continue;  // NaN at first: always written once
+    s->fill->fillAmount = n;
+    if (s->fill->fillMethod == FillMethod::None) s->fill->fillMethod = FillMethod::Horizontal;
+    s->mirrored_ = n;
+  }
+}
+
+// --- the drawn tree ---
+
+void UiSystem::collectNodes() {
+  nodes_.clear();
+  clips_.clear();
+  for (Object* c : canvases_)
+    if (c->activeInHierarchy()) collectNode(*c, -1, Vec2(-kFar), Vec2(kFar), 1, true, true);
+}
+
+void UiSystem::collectNode(Object& obj, int parent, Vec2 clipMin, Vec2 clipMax, float alpha,
+                           bool raycastable, bool interactable) {
+  if (!obj.activeSelf()) return;
+  if (auto* g = obj.get<AlphaGroup>(); g && g->enabled()) {
+    alpha *= g->alpha;
+    if (g->alpha <= 0 || !g->blocksRaycasts) raycastable = false;
+    if (!g->interactable) interactable = false;
+  }
+  for (const Clip& c : clips_) {
+    if (c.object != &obj) continue;
+    clipMin = glm::max(clipMin, c.min);
+    clipMax = glm::min(clipMax, c.max);
+  }
+  int index = parent;
+  if (auto* rt = obj.get<RectTransform>()) {
+    nodes_.push_back({&obj, rt, parent, rt->worldMin(), rt->worldMax(), clipMin, clipMax, alpha,
+                      raycastable && alpha > 0, interactable});
+    index = static_cast<int>(nodes_.size()) - 1;
+  }
+  if (auto* sv = obj.get<ScrollView>(); sv && sv->enabled()) {
+    if (const RectTransform* vp = sv->viewportRect()) {
+      const Vec2 lo = vp->worldMin(), hi = vp->worldMax();
+      if (sv->viewport && &sv->viewport->object() != &obj)
+        clips_.push_back({&sv->viewport->object(), lo, hi});
+      if (sv->content) clips_.push_back({&sv->content->object(), lo, hi});
+    }
+  }
+  for (auto& ch : obj.children())
+    collectNode(*ch, index, clipMin, clipMax, alpha, raycastable, interactable);
+}
+
+// --- pointer and clicks ---
+
+int UiSystem::hitTest(Vec2 p) const {
+  for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    if (!n.raycastable || !inside(p, n.min, n.max) || !inside(p, n.clipMin, n.clipMax)) continue;
+    // A picture decides by its raycastTarget; a button without one is hit on its rectangle.
+    if (auto* img = n.object->get<UiImage>()) {
+      if (img->enabled() && img->raycastTarget) return i;
+    } else if (auto* btn = n.object->get<Button>(); btn && btn->enabled()) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+Button* UiSystem::buttonFor(int node) const {
+  for (int i = node; i >= 0; i = nodes_[static_cast<size_t>(i)].parent) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    if (auto* b = n.object->get<Button>(); b && b->enabled())
+      return b->interactable && n.interactable ? b : nullptr;  // the nearest button takes it
+  }
+  return nullptr;
+}
+
+ScrollView* UiSystem::scrollViewFor(int node, Vec2 p) const {
+  if (node >= 0) {
+    for (int i = node; i >= 0; i = nodes_[static_cast<size_t>(i)].parent)
+      if (auto* sv = nodes_[static_cast<size_t>(i)].object->get<ScrollView>(); sv && sv->enabled())
+        return sv;
+    return nullptr;
+  }
+  // Nothing drawn was hit: a view whose viewport is bare still scrolls.
+  for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    auto* sv = n.object->get<ScrollView>();
+    if (!sv || !sv->enabled() || !n.raycastable || !inside(p, n.clipMin, n.clipMax)) continue;
+    if (const RectTransform* vp = sv->viewportRect(); vp && vp->contains(p)) return sv;
+  }
+  return nullptr;
+}
+
+void UiSystem::releasePress() {
+  if (pressed_) pressed_.component->pressed = false;
+  pressed_.reset();
+}
+
+void UiSystem::handlePointer(const InputState& in) {
+  const Vec2 p = in.pointer;
+  if (in.pointerPressed) {
+    // A press without a release in between (focus lost, say) starts afresh.
+    if (dragging_ && scroll_) scroll_.component->endDrag();
+    releasePress();
+    scroll_.reset();
+    dragging_ = false;
+    const int hit = hitTest(p);
+    if (Button* b = hit >= 0 ? buttonFor(hit) : nullptr) {
+      pressed_ = {b, b->object().id()};
+      b->pressed = true;
+    }
+    if (ScrollView* sv = scrollViewFor(hit, p)) scroll_ = {sv, sv->object().id()};
+    pressPoint_ = p;
+  }
+  if (scroll_ && !dragging_ && (in.pointerHeld || in.pointerReleased) &&
+      glm::length(p - pressPoint_) > dragThreshold_) {
+    releasePress();
+    dragging_ = true;
+    scroll_.component->beginDrag(pressPoint_);
+  }
+  if (dragging_ && scroll_) scroll_.component->drag(p);
+  if (!in.pointerReleased) return;
+  if (dragging_) {
+    if (scroll_) scroll_.component->endDrag();
+  } else if (pressed_) {
+    const int hit = hitTest(p);
+    Button* over = hit >= 0 ? buttonFor(hit) : nullptr;
+    Button* was = pressed_.component;
+    releasePress();
+    scroll_.reset();
+    if (over == was) was->click();  // last: the click may change anything
+    return;
+  }
+  releasePress();
+  scroll_.reset();
+  dragging_ = false;
+}
+
+void UiSystem::handleClicks(World& world, const InputState& in) {
+  for (size_t i = 0; i < in.clicks.size(); ++i) {
+    const std::string& path = in.clicks[i];
+    Object* o = world.findByPath(path);
+    Button* b = o ? o->get<Button>() : nullptr;
+    const char* why = nullptr;
+    if (!o)
+      why = "no such object";
+    else if (!b)
+      why = "it has no button";
+    else if (!o->activeInHierarchy())
+      why = "it is not active";
+    else if (!b->enabled() || !b->interactable || !groupsInteractable(*o))
+      why = "its button is not interactable";
+    if (!why) {
+      b->click();
+    } else if (log_) {
+      log_->error("ui: click '" + path + "' ignored: " + why);
+    }
+  }
+}
+
+void UiSystem::worldChanged(World* world) {
+  // The old world is going away: forget what pointed into it without touching it.
+  pressed_.reset();
+  scroll_.reset();
+  dragging_ = false;
+  canvases_.clear();
+  nodes_.clear();
+  clips_.clear();
+  sliders_.clear();
+  drawList_.clear();
+  if (!world) return;
+  log_ = world->services().log;
+  layoutAt(*world, true);
+  syncSliders();
+}
+
+void UiSystem::dispatchUi(World& world, InputState& input) {
+  log_ = world.services().log;
+  layoutAt(world, false);
+  syncSliders();
+  if (pressed_ && !pressed_.seenActive) {
+    if (pressed_.seen) pressed_.component->pressed = false;
+    pressed_.reset();
+  }
+  if (scroll_ && !scroll_.seenActive) {
+    // Begin and end stay paired for a view that went inactive mid-drag.
+    if (scroll_.seen && dragging_) scroll_.component->endDrag();
+    scroll_.reset();
+    dragging_ = false;
+  }
+  if (input.pointerPressed || input.pointerReleased) collectNodes();
+  handlePointer(input);
+  handleClicks(world, input);
+}
+
+void UiSystem::render(World& world) {
+  if (drawing_) buildDrawList(world, drawList_);
+}
+
+// --- drawing ---
+
+GlyphAtlas* UiSystem::atlas() {
+  if (atlas_ || fontFailed_) return atlas_.get();
+  std::string error;
+  auto font = Font::openDefault(error);
+  if (!font) {
+    fontFailed_ = true;
+    if (log_) log_->error("ui: no font, text is not drawn: " + error);
+    return nullptr;
+  }
+  atlas_ = std::make_unique<GlyphAtlas>(std::move(font));
+  return atlas_.get();
+}
+
+void UiSystem::appendImage(const Node& n, const UiImage& img, UiDrawList& out) {
+  UiQuad q;
+  q.color = img.color;
+  q.color.a *= n.alpha;
+  if (auto* b = n.object->get<Button>(); b && b->pressed) q.color *= b->pressedTint;
+  if (q.color.a <= 0) return;
+  q.min = n.min;
+  q.max = n.max;
+  q.picture = img.sprite.get();
+  if (img.preserveAspect && img.sprite && img.sprite->image.width > 0 &&
+      img.sprite->image.height > 0) {
+    const float aspect =
+        static_cast<float>(img.sprite->image.width) / static_cast<float>(img.sprite->image.height);
+    const Vec2 size = q.max - q.min, centre = (q.min + q.max) * 0.5f;
+    const Vec2 fit =
+        size.x > size.y * aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);
+    q.min = centre - fit * 0.5f;
+    q.max = centre + fit * 0.5f;
+  }
+  if (img.fillMethod != FillMethod::None) {
+    const float f = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (f <= 0) return;
+    if (img.fillMethod == FillMethod::Horizontal) {
+      q.max.x = q.min.x + (q.max.x - q.min.x) * f;  // shown from the left
+      q.uvMax.x = f;
+    } else {
+      q.max.y = q.min.y + (q.max.y - q.min.y) * f;  // shown from the bottom: v runs down
+      q.uvMin.y = 1 - f;
+    }
+  }
+  q.clipMin = n.clipMin;
+  q.clipMax = n.clipMax;
+  if (!overlaps(q.min, q.max, q.clipMin, q.clipMax)) return;
+  q.angle = turnOf(*n.object);
+  const Vec3 pos = n.object->position();
+  q.pivot = {pos.x, pos.y};
+  out.quads.push_back(q);
+}
+
+void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
+  if (t.text.empty()) return;
+  Color color = t.color;
+  color.a *= n.alpha;
+  if (color.a <= 0) return;
+  GlyphAtlas* a = atlas();
+  if (!a) return;
+  // Laid out unscaled and then scaled, so a scale tween does not rasterise every size on its way.
+  const Vec2 size = n.rect->size();
+  layoutText(*a, t.text, size.x, size.y, styleFor(t), glyphs_);
+  const Vec3 pos = n.object->position();
+  const Vec3 scale = n.object->lossyScale();
+  const Vec2 topLeft{-n.rect->pivot.x * size.x, (1 - n.rect->pivot.y) * size.y};
+  const float angle = turnOf(*n.object);
+  for (const GlyphQuad& g : glyphs_) {
+    const float x0 = pos.x + (topLeft.x + g.x0) * scale.x;
+    const float x1 = pos.x + (topLeft.x + g.x1) * scale.x;
+    const float yTop = pos.y + (topLeft.y - g.y0) * scale.y;
+    const float yBottom = pos.y + (topLeft.y - g.y1) * scale.y;
+    UiQuad q;
+    q.min = {std::min(x0, x1), std::min(yTop, yBottom)};
+    q.max = {std::max(x0, x1), std::max(yTop, yBottom)};
+    q.uvMin = {g.u0, g.v0};
+    q.uvMax = {g.u1, g.v1};
+    q.color = color;
+    q.glyph = true;
+    q.clipMin = n.clipMin;
+    q.clipMax = n.clipMax;
+    if (!overlaps(q.min, q.max, q.clipMin, q.clipMax)) continue;
+    q.angle = angle;
+    q.pivot = {pos.x, pos.y};
+    out.quads.push_back(q);
+  }
+}
+
+void UiSystem::buildDrawList(World& world, UiDrawList& out) {
+  log_ = world.services().log;
+  layoutAt(world, false);
+  syncSliders();
+  collectNodes();
+  out.canvasSize = canvasSize();
+  for (Object* c : canvases_)
+    if (c->activeInHierarchy()) {
+      out.canvasSize = c->get<Canvas>()->size;
+      break;
+    }
+  // A full atlas starts over and moves glyphs laid out earlier in this pass: lay out once more.
+  for (int pass = 0; pass < 2; ++pass) {
+    const uint32_t uvVersion = atlas_ ? atlas_->uvVersion() : 1;
+    out.quads.clear();
+    for (const Node& n : nodes_) {
+      if (n.alpha <= 0) continue;
+      for (auto& comp : n.object->components()) {
+        if (!comp->enabled()) continue;
+        if (auto* img = dynamic_cast<const UiImage*>(comp.get()))
+          appendImage(n, *img, out);
+        else if (auto* text = dynamic_cast<const Text*>(comp.get()))
+          appendText(n, *text, out);
+      }
+    }
+    if (!atlas_ || atlas_->uvVersion() == uvVersion) break;
+  }
+  out.atlas = atlas_.get();
+}
+
+}  // namespace bc

@@ -1,0 +1,135 @@
+// The UI system: layout, pointer events and the draw list of every Canvas tree of the World.
+//
+// Added to the Engine as a FrameSystem (headless and windowed alike):
+//   worldChanged  lays the new scene (and the inside of its templates) out before its creation
+//                 handlers run: anchoredPositions are applied once, so creation code sees final
+//                 rectangles and may move UI objects for good.
+//   dispatchUi    (frame step 2) lays out again (window resizes, resized parents), mirrors sliders
+//                 into their fill images, then handles the pointer and scripted clicks:
+//                 - a press picks the topmost hit (see widgets.h) and presses its Button;
+//                 - a release over the same Button clicks it; elsewhere it only un-presses;
+//                 - a press inside a ScrollView (the hit's nearest one, or the topmost viewport
+//                   under the pointer when nothing was hit) that moves more than dragThreshold
+//                   becomes a drag of it: the pending press is cancelled, beginDrag at the press
+//                   point, drag every frame, endDrag on release (or when the view goes inactive);
+//                 - every path of InputState::clicks clicks that object's Button when it is
+//                   active, enabled and interactable, else logs an error naming the path.
+//   render        builds drawList() when drawing is on (windowed runs); headless runs leave it off.
+//
+// The pointer is in canvas units with the origin at the canvas centre, y up (as InputState has
+// it); the canvas is referenceSize.x wide and referenceSize.x * window height / width high.
+// Canvases are root objects of the World, drawn by ascending sortOrder.
+//
+// Pressed buttons and dragged views are remembered by object id and checked against the tree
+// every frame, so destroyed objects are simply forgotten. No allocation per frame once the
+// scratch lists have grown; text is laid out into a reused glyph list with one GlyphAtlas owned
+// here, opened lazily from the default CJK font (a font failure is logged once; text is then not
+// drawn). Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/engine.h"
+#include "platform/text/text_layout.h"
+#include "platform/ui/ui_draw_list.h"
+#include "platform/ui/widgets.h"
+
+namespace bc {
+
+class Log;
+
+class UiSystem : public FrameSystem {
+ public:
+  UiSystem();
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The window's size in pixels; the canvas height follows its aspect. Default 1080 x 1920.
+  void setWindowSize(int width, int height);
+  // The canvas size for a canvas of the given reference size at the current window aspect.
+  Vec2 canvasSize(Vec2 referenceSize = {1080, 1920}) const;
+  // Pointer travel (canvas units) after which a press inside a scroll view becomes a drag.
+  void setDragThreshold(float units) { dragThreshold_ = units; }
+
+  void setDrawing(bool on) { drawing_ = on; }
+  const UiDrawList& drawList() const { return drawList_; }
+  // Lays out the canvases (as dispatchUi does) and fills `out` with the quads in drawing order.
+  void buildDrawList(World& world, UiDrawList& out);
+  // Lays out every Canvas tree of the world at the current window size.
+  void layout(World& world);
+
+  void worldChanged(World* world) override;
+  void dispatchUi(World& world, InputState& input) override;
+  void render(World& world) override;
+
+ private:
+  // One active UI object as drawn, in drawing order.
+  struct Node {
+    Object* object;
+    const RectTransform* rect;
+    int parent;     // index in nodes_, -1 for a canvas root
+    Vec2 min, max;  // world rectangle
+    Vec2 clipMin, clipMax;
+    float alpha;        // every alpha group above multiplied
+    bool raycastable;   // no alpha-0 or non-blocking group above
+    bool interactable;  // no non-interactable group above
+  };
+  struct Clip {
+    const Object* object;
+    Vec2 min, max;
+  };
+  template <class T>
+  struct Held {
+    T* component = nullptr;
+    ObjectId id = 0;
+    bool seen = false;
+    bool seenActive = false;
+    explicit operator bool() const { return component != nullptr; }
+    void reset() { *this = {}; }
+  };
+
+  void findCanvases(World& world);
+  void layoutAt(World& world, bool opening);
+  void layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active);
+  void markHeld(const Object& obj, bool active);
+  void collectNodes();
+  void collectNode(Object& obj, int parent, Vec2 clipMin, Vec2 clipMax, float alpha,
+                   bool raycastable, bool interactable);
+  void syncSliders();
+  int hitTest(Vec2 p) const;
+  Button* buttonFor(int node) const;
+  ScrollView* scrollViewFor(int node, Vec2 p) const;
+  void handlePointer(const InputState& input);
+  void handleClicks(World& world, const InputState& input);
+  void releasePress();
+  void appendImage(const Node& n, const UiImage& img, UiDrawList& out);
+  void appendText(const Node& n, const Text& text, UiDrawList& out);
+  GlyphAtlas* atlas();
+
+  int windowW_ = 1080, windowH_ = 1920;
+  float dragThreshold_ = 10;
+  bool drawing_ = false;
+  bool placing_ = false;  // the layout pass of a scene being opened
+  bool live_ = true;      // laying out the scene (not its templates)
+  Log* log_ = nullptr;
+
+  std::vector<Object*> canvases_;
+  std::vector<Node> nodes_;
+  std::vector<Clip> clips_;
+  std::vector<Slider*> sliders_;
+  std::vector<GlyphQuad> glyphs_;
+  UiDrawList drawList_;
+
+  Held<Button> pressed_;
+  Held<ScrollView> scroll_;  // the press's scroll view, dragging or not yet
+  Vec2 pressPoint_{0};
+  bool dragging_ = false;
+
+  std::unique_ptr<GlyphAtlas> atlas_;
+  bool fontFailed_ = false;
+};
+
+}  // namespace bc

@@ -1,0 +1,245 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+namespace bc {
+
+Vec2 windowToCanvas(Vec2 point, Vec2 size) {
+  if (size.x <= 0 || size.y <= 0) return Vec2(0);
+  constexpr float kCanvasWidth = 1080;
+  const float canvasHeight = kCanvasWidth * size.y / size.x;
+  return {(point.x / size.x - 0.5f) * kCanvasWidth, (0.5f - point.y / size.y) * canvasHeight};
+}
+
+namespace {
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+
+class ContextHandle {
+ public:
+  ContextHandle() = default;
+  explicit ContextHandle(SDL_GLContext c) : c_(c) {}
+  ~ContextHandle() {
+    if (c_) SDL_GL_DeleteContext(c_);
+  }
+  ContextHandle(const ContextHandle&) = delete;
+  ContextHandle& operator=(ContextHandle&& o) noexcept {
+    std::swap(c_, o.c_);
+    return *this;
+  }
+  explicit operator bool() const { return c_ != nullptr; }
+
+ private:
+  SDL_GLContext c_ = nullptr;
+};
+
+// Holds SDL's video subsystem for as long as a window needs it.
+class VideoSubsystem {
+ public:
+  bool start(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    started_ = true;
+    return true;
+  }
+  ~VideoSubsystem() {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+ private:
+  bool started_ = false;
+};
+
+class WindowInput final : public InputSource {
+ public:
+  explicit WindowInput(SDL_Window* w) : window_(w) {}
+
+  void sample(InputState& s, double) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          s.quit = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.quit = true;
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          s.pointer = fromWindow(e.button.x, e.button.y);
+          s.pointerPressed = true;
+          mouseHeld_ = true;
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          s.pointer = fromWindow(e.button.x, e.button.y);
+          if (mouseHeld_) s.pointerReleased = true;
+          mouseHeld_ = false;
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
+          s.pointer = fromWindow(e.motion.x, e.motion.y);
+          break;
+        case SDL_FINGERDOWN:
+          if (finger_) break;  // only the first finger steers
+          finger_ = true;
+          fingerId_ = e.tfinger.fingerId;
+          s.pointer = fromFinger(e.tfinger.x, e.tfinger.y);
+          s.pointerPressed = true;
+          break;
+        case SDL_FINGERMOTION:
+          if (finger_ && e.tfinger.fingerId == fingerId_)
+            s.pointer = fromFinger(e.tfinger.x, e.tfinger.y);
+          break;
+        case SDL_FINGERUP:
+          if (!finger_ || e.tfinger.fingerId != fingerId_) break;
+          finger_ = false;
+          s.pointer = fromFinger(e.tfinger.x, e.tfinger.y);
+          s.pointerReleased = true;
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.repeat) break;
+          if (e.key.keysym.sym == SDLK_SPACE) s.spacePressed = true;
+          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+            s.escapePressed = true;
+          break;
+        default:
+          break;
+      }
+    }
+    s.pointerHeld = mouseHeld_ || finger_;
+  }
+
+ private:
+  Vec2 fromWindow(int x, int y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return windowToCanvas({float(x), float(y)}, {float(w), float(h)});
+  }
+  // Finger positions are 0..1 across the window on both axes.
+  Vec2 fromFinger(float x, float y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return windowToCanvas({x * float(w), y * float(h)}, {float(w), float(h)});
+  }
+
+  SDL_Window* window_;
+  bool mouseHeld_ = false;
+  bool finger_ = false;
+  SDL_FingerID fingerId_ = 0;
+};
+
+}  // namespace
+
+struct Window::Impl {
+  VideoSubsystem video;  // first in, last out
+  std::unique_ptr<SDL_Window, WindowDeleter> window;
+  ContextHandle context;
+  std::unique_ptr<WindowInput> input;
+
+  // Pacing: a 60 Hz timer when vsync is missing or does not hold the frame.
+  using Clock = std::chrono::steady_clock;
+  bool paced = false;
+  Clock::time_point deadline{};
+  Clock::time_point firstPresent{};
+  int presents = 0;
+};
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+  // Touch screens report fingers; synthetic mouse clicks from them would count a tap twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  auto impl = std::make_unique<Impl>();
+  std::string why;
+  if (!impl->video.start(why)) {
+    error = "cannot open a window: " + why + " (no display? run with --headless)";
+    return nullptr;
+  }
+  // With no display SDL falls back to drivers that show nothing; a player would face a run
+  // nobody can see. They are used only when asked for by name (SDL_VIDEODRIVER).
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    error =
+        "cannot open a window: no display (DISPLAY / WAYLAND_DISPLAY unset?); run with --headless";
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  impl->window.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, o.width, o.height, flags));
+  if (!impl->window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(impl->window.get(), 90, 160);
+  impl->context = ContextHandle(SDL_GL_CreateContext(impl->window.get()));
+  if (!impl->context) {
+    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->paced = !o.vsync || SDL_GL_SetSwapInterval(1) != 0;
+  impl->input = std::make_unique<WindowInput>(impl->window.get());
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+glm::ivec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(impl_->window.get(), &w, &h);
+  return {w, h};
+}
+
+glm::ivec2 Window::windowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window.get(), &w, &h);
+  return {w, h};
+}
+
+InputSource& Window::input() {
+  return *impl_->input;
+}
+
+bool Window::pacedByTimer() const {
+  return impl_->paced;
+}
+
+void Window::present() {
+  Impl& w = *impl_;
+  SDL_GL_SwapWindow(w.window.get());
+  const auto now = Impl::Clock::now();
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  if (!w.paced) {
+    // Vsync was accepted; if the first second's worth of swaps came back far too fast, it is not
+    // holding the frame (software drivers), and the timer takes over.
+    if (w.presents == 0) w.firstPresent = now;
+    if (++w.presents == 60 && now - w.firstPresent < kFrame * 59 * 2 / 3) w.paced = true;
+    if (!w.paced) return;
+    w.deadline = now;
+  }
+  w.deadline += kFrame;
+  if (w.deadline < now - kFrame) w.deadline = now;  // fell behind: do not race to catch up
+  if (w.deadline > now) std::this_thread::sleep_until(w.deadline);
+}
+
+}  // namespace bc

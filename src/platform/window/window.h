@@ -1,0 +1,60 @@
+// The game window: an SDL2 window with an OpenGL 3.3 core context, and its input.
+//
+// open() initialises SDL's video subsystem (balanced on destruction), creates a resizable,
+// high-DPI aware window (portrait 540 x 960 points by default), makes a 3.3 core context with a
+// depth buffer current on the calling thread and asks for vsync. When vsync cannot be had, or the
+// driver accepts it but does not hold the frame (some software drivers), present() paces frames
+// to 60 Hz itself. Without a display open() returns null with a reason.
+//
+// input() is the window's InputSource: every sample() drains SDL's events. The left mouse button
+// and the first finger down are the pointer (pressed / released edges, held level); the pointer is
+// reported in canvas units: 1080 wide, 1080 * height / width high, origin at the window's centre,
+// y up. Space and Escape (or the Android back key) give key-down edges, key repeats excluded.
+// Closing the window sets InputState::quit. Touches do not also arrive as mouse clicks.
+//
+// drawableSize() is in pixels (larger than the window size on high-DPI screens): the size the
+// renderer draws into.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/app/engine.h"
+#include "platform/math/vec.h"
+
+namespace bc {
+
+struct WindowOptions {
+  std::string title = "Beatcar";
+  int width = 540, height = 960;  // points
+  bool hidden = false;
+  bool vsync = true;
+};
+
+// A point in window coordinates (origin top-left, y down, any unit) of a window of `size` in the
+// same unit, as a canvas position.
+Vec2 windowToCanvas(Vec2 point, Vec2 size);
+
+class Window {
+ public:
+  static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  glm::ivec2 drawableSize() const;
+  glm::ivec2 windowSize() const;
+  InputSource& input();
+  // Shows the frame drawn since the last call.
+  void present();
+  // True when present() paces the frames itself (no working vsync).
+  bool pacedByTimer() const;
+
+  struct Impl;
+
+ private:
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bc

@@ -1,0 +1,17 @@
+#include "run/ButtonController.h"
+
+#include "core/GmaeAtribute.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"  // scene_manager.h needs World complete
+#include "run/MainLine.h"
+
+void ButtonController::Restart() {
+  // Keeping the count would count every star after the checkpoint twice.
+  GmaeAtribute::stars = 0;
+  if (services().scenes) services().scenes->reload();
+  if (MainLine::instance) MainLine::instance->GameStart();
+}
+
+void ButtonController::GoHome() {
+  if (services().scenes) services().scenes->load("MainPage");
+}

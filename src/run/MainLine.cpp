@@ -1,0 +1,278 @@
+#include "run/MainLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "core/GmaeAtribute.h"
+#include "platform/input/input_state.h"
+#include "platform/physics/collider.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scene/scene_manager.h"
+#include "run/Follow.h"
+#include "run/MainLineInit.h"
+#include "run/TrackMarkers.h"
+#include "run/TrackQuery.h"
+#include "runpages/ShowPageManager.h"
+
+namespace {
+
+// Two headings are the same when they are this close (squared distance).
+constexpr float kSameHeading = 1e-10f;
+
+bool sameHeading(bc::Vec3 a, bc::Vec3 b) {
+  const bc::Vec3 d = a - b;
+  return glm::dot(d, d) < kSameHeading;
+}
+
+struct CheckPoint {
+  float time;
+  bc::Vec3 position, cameraOffset, cameraTurn;
+  bool firstHeading;
+  float smoothTime;
+};
+
+}  // namespace
+
+void MainLine::describe(bc::Fields<MainLine>& f) {
+  f("BaseSpanTime", &MainLine::BaseSpanTime);
+  f("checkPoint0Vector", &MainLine::checkPoint0Vector)("checkPoint0Time",
+                                                       &MainLine::checkPoint0Time)(
+      "InitCarmera0Vector", &MainLine::InitCarmera0Vector)("InitCarmera0Roation",
+                                                           &MainLine::InitCarmera0Roation)(
+      "checkPoint0TargetInit", &MainLine::checkPoint0TargetInit)("checktPoint0SmoothTime",
+                                                                 &MainLine::checktPoint0SmoothTime);
+  f("checkPoint1Vector", &MainLine::checkPoint1Vector)("checkPoint1Time",
+                                                       &MainLine::checkPoint1Time)(
+      "InitCarmera1Vector", &MainLine::InitCarmera1Vector)("InitCarmera1Roation",
+                                                           &MainLine::InitCarmera1Roation)(
+      "checkPoint1TargetInit", &MainLine::checkPoint1TargetInit)("checktPoint1SmoothTime",
+                                                                 &MainLine::checktPoint1SmoothTime);
+  f("checkPoint2Vector", &MainLine::checkPoint2Vector)("checkPoint2Time",
+                                                       &MainLine::checkPoint2Time)(
+      "InitCarmera2Vector", &MainLine::InitCarmera2Vector)("InitCarmera2Roation",
+                                                           &MainLine::InitCarmera2Roation)(
+      "checkPoint2TargetInit", &MainLine::checkPoint2TargetInit)("checktPoint2SmoothTime",
+                                                                 &MainLine::checktPoint2SmoothTime);
+  f("CarmeraObject", &MainLine::CarmeraObject)("KeepFoward", &MainLine::KeepFoward)(
+      "ChangeVector", &MainLine::ChangeVector)("Block_Foward1", &MainLine::Block_Foward1)(
+      "Block_Foward2", &MainLine::Block_Foward2)("Block_Foward3", &MainLine::Block_Foward3)(
+      "StartAudio", &MainLine::StartAudio)("moveTarget", &MainLine::moveTarget)(
+      "MainLineSpeed", &MainLine::MainLineSpeed)("ClickEffect", &MainLine::ClickEffect)(
+      "lightImage", &MainLine::lightImage)("lightSprite0", &MainLine::lightSprite0)(
+      "lightSprite1", &MainLine::lightSprite1)("defaultCarObj", &MainLine::defaultCarObj);
+  f.method("doCollisionGameOver", &MainLine::doCollisionGameOver);
+  f.method("gameoverAni", &MainLine::gameoverAni);
+  f.method("GameOver", &MainLine::GameOver);
+  f.method("GameStart", &MainLine::GameStart);
+  f.method("GameContinue", &MainLine::GameContinue);
+  f.method("UpdateMainCarAni", &MainLine::UpdateMainCarAni);
+  f.method("pauseCarAni", &MainLine::pauseCarAni);
+  f.method("resumeCarAni", &MainLine::resumeCarAni);
+  f.method("getCurrentTimesHandler", &MainLine::getCurrentTimesHandler);
+  f.method("LightObjSwitch", &MainLine::LightObjSwitch);
+}
+
+MainLine::~MainLine() {
+  if (instance == this) instance = nullptr;
+}
+
+void MainLine::onCreate() {
+  instance = this;
+  if (bc::World* scene = sceneOf(*this))
+    starsInScene_ = static_cast<int>(findInScene<StarController>(*scene).size());
+
+  // The car chosen at home; a stage opened on its own drives the default car.
+  const bc::Object* car = GmaeAtribute::currentCarObj.get();
+  if (!car) car = defaultCarObj.root;
+  if (car) {
+    CarObjTemp = &instantiate(*car);
+    CarObjTemp->setParent(&object(), true);
+    CarObjTemp->setLocalPosition(bc::Vec3(0));
+    lightObj = CarObjTemp->child(0);
+    MainBody = CarObjTemp->child(1);
+  }
+  LightObjSwitch(GmaeAtribute::isLightFlg);
+  clipLength = StartAudio ? StartAudio->clipLength() : 0.0f;
+  if (moveTarget == 1) Block_Foward2 = Block_Foward3;
+  bodyMoveParam = {
+      bc::Vec3(0, 0.2f, 0),
+      {.time = 0.25f, .ease = bc::Ease::Linear, .loop = bc::Loop::PingPong, .local = true}};
+
+  const int spanMillis = services().prefs ? services().prefs->getInt("GameTimeSpan", 0) : 0;
+  const float offset = static_cast<float>(spanMillis) / 1000.0f;
+
+  const int k = GmaeAtribute::currentStageCheckPoint;
+  const CheckPoint points[] = {
+      {checkPoint0Time, checkPoint0Vector, InitCarmera0Vector, InitCarmera0Roation,
+       checkPoint0TargetInit, checktPoint0SmoothTime},
+      {checkPoint1Time, checkPoint1Vector, InitCarmera1Vector, InitCarmera1Roation,
+       checkPoint1TargetInit, checktPoint1SmoothTime},
+      {checkPoint2Time, checkPoint2Vector, InitCarmera2Vector, InitCarmera2Roation,
+       checkPoint2TargetInit, checktPoint2SmoothTime},
+  };
+  if (k >= 0 && k <= 2) {
+    const CheckPoint& p = points[k];
+    // A negative offset near the stage start would cue before the music begins.
+    const float cue = std::max(0.0f, p.time + BaseSpanTime + offset);
+    if (StartAudio) StartAudio->setTime(cue);
+    object().setPosition(p.position);
+    InitCarmeraVector = p.cameraOffset;
+    InitCarmeraRoation = p.cameraTurn;
+    NowForward = p.firstHeading ? Block_Foward1 : Block_Foward2;
+    Follow::smoothTime = p.smoothTime;
+  }
+  if (MainLineInit::instance) MainLineInit::instance->InitMainLine(k);
+  object().setEuler(NowForward);
+  if (CarmeraObject) {
+    CarmeraObject->setPosition(object().position() + InitCarmeraVector);
+    CarmeraObject->rotateLocal(InitCarmeraRoation);
+  }
+}
+
+void MainLine::onUpdate() {
+  if (over) return;
+  if (start)
+    object().setPosition(object().position() + object().forward() * MainLineSpeed * deltaTime());
+  if (!down || win) return;
+
+  const bc::InputState* input = services().input;
+  const bool tap = input && input->tapped();
+  const bool released = input && input->pointerReleased;
+
+  if (commonClick) {
+    if (!tap) return;
+    if (start) {
+      if (!controlFlg) return;
+      turn();
+      startRoutine(StartClickEffect(object().position(), false));
+      return;
+    }
+    if (!GmaeAtribute::startButton) return;
+    start = true;
+    controlFlg = true;
+    if (StartAudio) StartAudio->play();
+    if (ShowPageManager::instance) ShowPageManager::instance->stopHandTarget();
+    if (MainBody) tweens().move(*MainBody, bodyMoveParam.to, bodyMoveParam.options);
+    return;
+  }
+
+  // Hold mode: a slide section wants one press within 0.8 s, held to the section's end.
+  if (tap) turn();
+  if (checkLongClick) {
+    if (released || checkNumber != 1) {
+      checkNumber = 0;
+      doCollisionGameOver();
+    }
+  } else if (corFlg) {
+    startRoutine(ListenLongClick());
+    corFlg = false;
+  } else {
+    if (tap && checkNumber == 0) checkNumber = 1;
+    if (released && checkNumber == 1) doCollisionGameOver();
+  }
+  if (++LongClickTimes % 8 == 0) startRoutine(StartClickEffect(object().position(), true));
+}
+
+void MainLine::onContactBegin(const bc::Contact& c) {
+  if (c.tag == "Wall") doCollisionGameOver();
+}
+
+void MainLine::onContactStay(const bc::Contact&) {
+  down = true;
+}
+
+void MainLine::onContactEnd(const bc::Contact&) {
+  // Driving from one floor piece onto the next ends one contact while the next one goes on:
+  // the runner is off the ground only when nothing touches it any more.
+  const auto* body = object().get<bc::Body>();
+  if (!body || body->touching.empty()) down = false;
+}
+
+void MainLine::doCollisionGameOver() {
+  // Once the end trigger took the steering, the run is won: nothing can fail it any more.
+  if (over || win) return;
+  over = true;
+  clipCurrent = StartAudio ? static_cast<float>(StartAudio->time()) : 0.0f;
+  int rate = 0;
+  if (clipLength > 0) {
+    const double share = static_cast<double>(clipCurrent) * 100.0 / clipLength;
+    rate = static_cast<int>(std::clamp(share, 0.0, 99.0));
+  }
+  if (ShowPageManager::instance)
+    ShowPageManager::instance->showFailPage(ShowPageManager::instance->lifeFlg, rate);
+  if (StartAudio) StartAudio->stop();
+}
+
+void MainLine::gameoverAni() {
+  doCollisionGameOver();
+}
+
+void MainLine::GameOver() {
+  win = true;
+}
+
+void MainLine::GameStart() {
+  win = false;
+}
+
+void MainLine::GameContinue() {
+  GmaeAtribute::isShowStart = false;
+  GmaeAtribute::stars = 0;
+  if (services().scenes) services().scenes->reload();
+  if (instance) instance->win = false;
+}
+
+void MainLine::UpdateMainCarAni(int status) {
+  if (status == 1)
+    resumeCarAni();
+  else if (status == 0)
+    pauseCarAni();
+}
+
+void MainLine::pauseCarAni() {
+  if (MainBody) tweens().pause(*MainBody);
+}
+
+void MainLine::resumeCarAni() {
+  if (MainBody) tweens().resume(*MainBody);
+}
+
+void MainLine::getCurrentTimesHandler() {
+  if (!ShowPageManager::instance || !ShowPageManager::instance->testText) return;
+  char buf[32];
+  const float now = StartAudio ? static_cast<float>(StartAudio->time()) : 0.0f;
+  const auto end = std::to_chars(buf, buf + sizeof buf, now).ptr;
+  ShowPageManager::instance->testText->text.assign(buf, end);
+}
+
+void MainLine::LightObjSwitch(bool isLight) {
+  if (lightImage) lightImage->sprite = isLight ? lightSprite1 : lightSprite0;
+  if (lightObj) lightObj->setActive(isLight);
+}
+
+bc::Vec3 MainLine::nextNowForward() const {
+  return sameHeading(NowForward, Block_Foward1) ? Block_Foward2 : Block_Foward1;
+}
+
+bc::Vec3 MainLine::headingAfterTurn() const {
+  return KeepFoward ? nextNowForward() : object().euler() + ChangeVector;
+}
+
+void MainLine::turn() {
+  const bc::Vec3 heading = headingAfterTurn();
+  NowForward = nextNowForward();
+  object().setEuler(heading);
+}
+
+bc::Routine MainLine::StartClickEffect(bc::Vec3 position, bool longClick) {
+  (void)longClick;
+  if (ClickEffect) instantiate(*ClickEffect.root).setPosition(position);
+  co_await bc::nextFrame();
+}
+
+bc::Routine MainLine::ListenLongClick() {
+  const int mine = ++clickTime;
+  co_await bc::waitSeconds(0.8);
+  if (clickTime == mine) checkLongClick = true;
+}

@@ -1,0 +1,144 @@
+// MainLine: the runner of a stage scene.
+//
+// One per stage, on the runner object (its collider tagged "MainCar", with a gravity body). At
+// creation it copies the chosen car under itself, stands at the checkpoint held in the shared
+// state, cues the music to that checkpoint's time plus the timing offset, and places the camera.
+// The first allowed tap starts the music and the drive; later taps turn it (two absolute headings
+// with KeepFoward, or a fixed turn per tap without); slide sections switch to hold mode, where the
+// press must be held. A Wall contact or a broken hold ends the run once and reports the
+// completion rate to the run pages.
+//
+// Creation order in the scene: MainLineInit before the runner, Follow after it.
+//
+// Reading the run from outside (the autoplayer, the report): every member below is public and the
+// runner is MainLine::instance. Tools read these and never write them:
+//   start / over / win / down     the run's state (see onUpdate for what each gates)
+//   commonClick, checkLongClick   hold mode of a slide section and whether the hold is enforced
+//   controlFlg                    false while a timing hint blocks turns
+//   NowForward, headingAfterTurn()  the heading now and the one the next turn gives
+//   MainLineSpeed                 world units per second along the runner's forward axis
+//   StartAudio                    the music: its position is the run's clock
+//   starsInScene()                star markers the stage held when the runner was created
+// The track markers (run/TrackMarkers.h) are plain behaviours on trigger volumes; findInScene<T>
+// (run/TrackQuery.h) lists them.
+#pragma once
+
+#include <memory>
+
+#include "platform/audio/audio_source.h"
+#include "platform/behaviour/behaviour.h"
+#include "platform/image/picture.h"
+#include "platform/scene/fields.h"
+#include "platform/ui/widgets.h"
+#include "runpages/RunnerLink.h"
+
+class MainLine : public bc::Behaviour, public RunnerLink {
+ public:
+  static inline MainLine* instance = nullptr;
+
+  float BaseSpanTime = 0;
+
+  bc::Vec3 checkPoint0Vector{0};
+  float checkPoint0Time = 0;
+  bc::Vec3 InitCarmera0Vector{0};
+  bc::Vec3 InitCarmera0Roation{0};
+  bool checkPoint0TargetInit = true;
+  float checktPoint0SmoothTime = 0.5f;
+
+  bc::Vec3 checkPoint1Vector{0};
+  float checkPoint1Time = 0;
+  bc::Vec3 InitCarmera1Vector{0};
+  bc::Vec3 InitCarmera1Roation{0};
+  bool checkPoint1TargetInit = true;
+  float checktPoint1SmoothTime = 0.5f;
+
+  bc::Vec3 checkPoint2Vector{0};
+  float checkPoint2Time = 0;
+  bc::Vec3 InitCarmera2Vector{0};
+  bc::Vec3 InitCarmera2Roation{0};
+  bool checkPoint2TargetInit = true;
+  float checktPoint2SmoothTime = 0.5f;
+
+  bc::Vec3 InitCarmeraVector{0};
+  bc::Vec3 InitCarmeraRoation{0};
+  bc::Object* lightObj = nullptr;
+  bc::Object* CarmeraObject = nullptr;
+  bool KeepFoward = true;
+  bc::Vec3 ChangeVector{0};
+  bc::Vec3 Block_Foward1{0};
+  bc::Vec3 Block_Foward2{0};
+  bc::Vec3 Block_Foward3{0};
+  bc::Vec3 NowForward{0};
+  bc::AudioSource* StartAudio = nullptr;
+  bool down = true;
+  bool start = false;
+  bool controlFlg = false;
+  bool over = false;
+  bool win = false;
+  float clipLength = 0;
+  float clipCurrent = 0;
+
+ private:
+  struct TweenParams {
+    bc::Vec3 to{0};
+    bc::TweenOptions options;
+  };
+  TweenParams bodyMoveParam;
+
+ public:
+  bc::Object* CarObjTemp = nullptr;
+  bc::Object* MainBody = nullptr;
+  int moveTarget = 0;
+  float MainLineSpeed = 0;
+  bc::Template ClickEffect;
+  bc::UiImage* lightImage = nullptr;
+  std::shared_ptr<const bc::Picture> lightSprite0;
+  std::shared_ptr<const bc::Picture> lightSprite1;
+  bool commonClick = true;
+  bool checkLongClick = false;
+  bool corFlg = false;
+  int checkNumber = 0;
+
+  // The car copied when none was chosen before the stage opened (a stage started on its own):
+  // the first car of the game's car list.
+  bc::Template defaultCarObj;
+
+ private:
+  int LongClickTimes = 0;
+  int clickTime = 0;
+  int starsInScene_ = 0;
+
+ public:
+  static void describe(bc::Fields<MainLine>& f);
+
+  ~MainLine() override;
+
+  void onCreate() override;
+  void onUpdate() override;
+  void onContactBegin(const bc::Contact& c) override;
+  void onContactStay(const bc::Contact& c) override;
+  void onContactEnd(const bc::Contact& c) override;
+
+  void doCollisionGameOver();
+  void gameoverAni();
+  void GameOver();
+  void GameStart();
+  void GameContinue() override;
+  void UpdateMainCarAni(int status);
+  void pauseCarAni();
+  void resumeCarAni();
+  void getCurrentTimesHandler();
+  void LightObjSwitch(bool isLight) override;
+  // The run pages stop the runner once their result page has faded in.
+  void setOver(bool isOver) override { over = isOver; }
+
+  // The heading (world Euler angles) the next turn gives, without turning.
+  bc::Vec3 headingAfterTurn() const;
+  int starsInScene() const { return starsInScene_; }
+
+ private:
+  void turn();
+  bc::Routine StartClickEffect(bc::Vec3 position, bool longClick);
+  bc::Routine ListenLongClick();
+  bc::Vec3 nextNowForward() const;
+};

@@ -1,0 +1,9 @@
+// The run's part of the JSON report at exit.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+// Writes, when a stage's runner exists: "music_position" and "clip_length" (seconds, from the
+// runner's music) and "stars_in_scene" (star markers the stage held when the runner was created,
+// collected or not). Writes nothing outside a stage.
+void addRunReport(nlohmann::json& report);

@@ -1,0 +1,15 @@
+// What the run pages ask of the runner of their stage scene: revive, switch the headlights, and
+// stop once the result page has faded in. MainLine implements it; the pages find the runner of
+// their own scene among its behaviours, so they never reach a runner of a scene that is gone.
+#pragma once
+
+class RunnerLink {
+ public:
+  virtual ~RunnerLink() = default;
+  // MainLine.GameContinue: clear the start page and the stars, reload the stage at its checkpoint.
+  virtual void GameContinue() = 0;
+  // MainLine.LightObjSwitch.
+  virtual void LightObjSwitch(bool isLight) = 0;
+  // Sets MainLine.over: the run has ended, the runner stops.
+  virtual void setOver(bool over) = 0;
+};

@@ -1,0 +1,121 @@
+// The stage scene's page controller: the start page, the run's buttons (guide line, headlights,
+// extra revive, home with refund), the tutorial hand, and the result page in its two forms:
+// the fail page with its revive offer and the success page with stars and awards. Both forms
+// fade in, count the completion bar up and apply the stage record update.
+//
+// The runner calls stopHandTarget() when its first tap starts the run, showFailPage(lifeFlg,
+// rate) when the run fails and (through the end volume) showSuccessPage().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/behaviour/behaviour.h"
+#include "platform/image/picture.h"
+#include "platform/scene/registry.h"
+#include "platform/ui/widgets.h"
+
+namespace bc {
+class Prefs;
+}  // namespace bc
+
+class RunnerLink;
+
+// A prepared scale tween (the success page's star pop).
+struct StarAniArgs {
+  bc::Vec3 scale{1, 1, 0};
+  bc::TweenOptions options;
+};
+
+class ShowPageManager : public bc::Behaviour {
+ public:
+  // The page controller of the open stage scene; cleared when it is destroyed.
+  static inline ShowPageManager* instance = nullptr;
+
+  // --- start page and run controls ---
+  bc::Object* startPage = nullptr;
+  bc::Object* helpLineObj = nullptr;
+  bc::Object* HandTargetObj = nullptr;  // may be absent
+  bc::AlphaGroup* HandTargetCG = nullptr;
+  int HandUpdateTimes = 0;
+  bc::UiImage* lineImage = nullptr;
+  std::shared_ptr<const bc::Picture> lineSprite0, lineSprite1;
+  bc::UiImage* lifeImage = nullptr;
+  std::shared_ptr<const bc::Picture> lifeSprite1;
+  bool lifeFlg = false;          // the extra revive was bought in this stage scene
+  bc::Text* testText = nullptr;  // the run's star counter
+
+  // --- result page ---
+  bc::Object* GameResult = nullptr;
+  bc::AlphaGroup* GamePageCG = nullptr;
+  bc::Slider* processSlider = nullptr;
+  bc::Object* processFillObj = nullptr;
+  bc::UiImage* process_Image = nullptr;
+  bc::Text* proText = nullptr;
+  bc::Text* resultInfoText = nullptr;
+  bc::Object* starsObj = nullptr;  // children 0..2: the three star images
+  bc::Object* FailButtons = nullptr;
+  bc::Object* SuccessButtons = nullptr;
+  bc::Object* FailImage = nullptr;
+  bc::Object* SuccessImage = nullptr;
+
+  // --- success page ---
+  std::shared_ptr<const bc::Picture> starSprite;
+  StarAniArgs starAniArgs;
+  bc::Object* AwardObj = nullptr;
+  bc::Object* Award1 = nullptr;  // common award; child 0 picture, child 1 amount label
+  bc::Object* Award2 = nullptr;  // first-finish award
+  std::shared_ptr<const bc::Picture> ShandianSprite, ZuanshiSprite, FuhuoSprite;
+
+  static void describe(bc::Fields<ShowPageManager>& f);
+
+  ~ShowPageManager() override;
+  void onCreate() override;
+
+  // Start page and run controls.
+  void StartGameHandler();
+  void LineClickHandler();
+  void LightClickHandler();
+  void LifeClickHandler();
+  void BackHomeHandler();
+  void stopHandTarget();
+  void openLifeFlg();
+  void startHandTarget();
+  void HandTargetOnUpdate(float value);
+
+  // Result page and fail page.
+  void showFailPage(bool lifeFlg, int rate);
+  void showResultPage(bc::Object* targetOjb, float endAL);
+  void PageOnUpdate(float value);
+  void PageOnComplete();
+  bc::Routine AsyncLoading(int targetProcess);
+  void ContinueGameHandler();
+  void GoHomeHandler();
+  void relifeOneTime();
+
+  // Success page.
+  void showSuccessPage();
+  bc::Routine ShowStarEnu();
+  void refreshAward(bc::Object* awardTempObj, const std::string& data);
+
+  // The record update at the end of a run.
+  void saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh);
+
+  // How the last run ended, for the report: "running" until this scene's result page shows.
+  static inline std::string lastResult = "running";
+  // Completion percentage of the last fail, 100 after a success.
+  static inline int lastRate = 0;
+
+ private:
+  // The runner of this stage scene, or null.
+  RunnerLink* runner() const;
+
+  bool resultShown_ = false;
+};
+
+// The run's keys of the JSON report: result, rate, stars, checkpoint, shared, records.
+void addRunPagesReport(nlohmann::json& report, const bc::Prefs& prefs);
+
+void registerRunpagesComponents(bc::ComponentRegistry& registry);

@@ -1,0 +1,17 @@
+// DroppingController: pieces drop in to height 5 one after another, 0.2 s apart.
+// Anything that enters the volume starts a run over the list; each entry starts another.
+#pragma once
+
+#include <vector>
+
+#include "platform/behaviour/behaviour.h"
+#include "platform/scene/fields.h"
+
+class DroppingController : public bc::Behaviour {
+ public:
+  std::vector<bc::Object*> DroppingShowList;
+
+  static void describe(bc::Fields<DroppingController>& f);
+  void onTriggerEnter(const bc::Contact& c) override;
+  bc::Routine DoShow();
+};

@@ -1,0 +1,9 @@
+// Stage2SeaManager: the sea drifts to local (-130, 0, 0) and back, 110 s each way, endlessly.
+#pragma once
+
+#include "platform/behaviour/behaviour.h"
+
+class Stage2SeaManager : public bc::Behaviour {
+ public:
+  void onCreate() override;
+};

@@ -1,0 +1,12 @@
+#include "scenery/Stage3TreeTrigger.h"
+
+#include "scenery/SceneryRules.h"
+
+void Stage3TreeTrigger::describe(bc::Fields<Stage3TreeTrigger>& f) {
+  f.required("treeObj", &Stage3TreeTrigger::treeObj);
+}
+
+void Stage3TreeTrigger::onTriggerEnter(const bc::Contact&) {
+  tweens().move(*treeObj, scenery::offsetFrom(*treeObj, {0, 3, 0}),
+                {.time = 0.2f, .ease = bc::Ease::Linear});
+}

@@ -1,0 +1,10 @@
+// Stage4FireFloorMoveManager: the fiery floor slides to world (-6, 1.65, 1084) and back, 40 s each
+// way, endlessly.
+#pragma once
+
+#include "platform/behaviour/behaviour.h"
+
+class Stage4FireFloorMoveManager : public bc::Behaviour {
+ public:
+  void onCreate() override;
+};

@@ -1,0 +1,14 @@
+// Stage8TrainStayTrigger: rolls the train to its stop in 0.7 seconds.
+#pragma once
+
+#include "platform/behaviour/behaviour.h"
+#include "platform/scene/fields.h"
+
+class Stage8TrainStayTrigger : public bc::Behaviour {
+ public:
+  bc::Object* TrainObj = nullptr;
+  bc::Vec3 TargetVector{0};  // world position
+
+  static void describe(bc::Fields<Stage8TrainStayTrigger>& f);
+  void onTriggerEnter(const bc::Contact& c) override;
+};

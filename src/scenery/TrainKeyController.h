@@ -1,0 +1,18 @@
+// TrainKeyController: a spinning key (70 degrees a second about its own up axis). Whatever enters
+// it collects it once and the train slides to world z = 304.
+#pragma once
+
+#include "platform/behaviour/behaviour.h"
+#include "platform/scene/fields.h"
+
+class TrainKeyController : public bc::Behaviour {
+ public:
+  bc::Object* Train = nullptr;
+
+  static void describe(bc::Fields<TrainKeyController>& f);
+  void onUpdate() override;
+  void onTriggerEnter(const bc::Contact& c) override;
+
+ private:
+  float rotateSpeed = 70;  // degrees per second
+};

@@ -1,0 +1,371 @@
+// End-to-end runs of the shipped stages: the beatcar executable, headless, on the generated stage
+// scenes. The autoplayer must finish every stage with every star in both modes; scripted runs
+// built from the scene's own turn markers check how a stage fails and how a revive restarts it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using ::testing::HasSubstr;
+
+constexpr double kFps = 60;
+constexpr double kDt = 1 / kFps;
+constexpr const char* kStartButton = "/Canvas/StartPage/StartButton";
+constexpr const char* kContinueButton = "/Canvas/GameResult/FailButtons/ContinueButton";
+
+fs::path stagesDir() {
+  return fs::path(BC_GENERATED_DIR) / "stages";
+}
+
+std::vector<std::string> shippedStages() {
+  std::vector<std::string> names;
+  if (fs::is_directory(stagesDir()))
+    for (const auto& e : fs::directory_iterator(stagesDir()))
+      if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Json readJson(const fs::path& p) {
+  std::ifstream in(p);
+  return Json::parse(in);
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A fresh working folder per test.
+fs::path workDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  const fs::path dir = fs::path(::testing::TempDir()) / "stage_runs" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  return dir;
+}
+
+struct Result {
+  int exitCode = -1;
+  Json report;
+  std::string output;
+};
+
+Result runBeatcar(const fs::path& work, const std::string& args) {
+  const fs::path report = work / "report.json", out = work / "output.txt";
+  const std::string cmd = std::string("'") + BC_BEATCAR + "' --headless --fps 60 --data-dir '" +
+                          (work / "data").string() + "' --report '" + report.string() + "' " +
+                          args + " > '" + out.string() + "' 2>&1";
+  Result r;
+  r.exitCode = std::system(cmd.c_str());
+  r.output = readText(out);
+  if (fs::exists(report)) r.report = readJson(report);
+  return r;
+}
+
+// --- what the tests read from a generated stage scene ---
+
+struct Turn {
+  int index;
+  double time;
+  bool hold;
+  double holdEnd;
+};
+
+struct StageScene {
+  Json json;
+  std::vector<Turn> turns;
+  std::vector<const Json*> stars;
+  const Json* runner = nullptr;      // the MainLine component
+  const Json* runnerBox = nullptr;   // its BoxCollider
+  const Json* firstPiece = nullptr;  // the floor under the start
+  const Json* wall = nullptr;
+};
+
+void collect(const Json& o, StageScene& s) {
+  const std::string name = o["name"];
+  if (name == "Piece000") s.firstPiece = &o;
+  if (name == "Wall") s.wall = &o;
+  if (o.contains("components"))
+    for (const Json& c : o["components"]) {
+      if (c["class"] == "TurnMarker")
+        s.turns.push_back({c["turn"], c["time"], c["hold"], c.value("holdEnd", 0.0)});
+      if (c["class"] == "StarController") s.stars.push_back(&o);
+      if (c["class"] == "MainLine") s.runner = &c;
+      if (c["class"] == "BoxCollider" && o["name"] == "MainLine") s.runnerBox = &c;
+    }
+  if (o.contains("children"))
+    for (const Json& ch : o["children"]) collect(ch, s);
+}
+
+StageScene loadStage(const std::string& name) {
+  StageScene s;
+  s.json = readJson(stagesDir() / (name + ".json"));
+  for (const Json& o : s.json["objects"]) collect(o, s);
+  std::sort(s.turns.begin(), s.turns.end(),
+            [](const Turn& a, const Turn& b) { return a.index < b.index; });
+  return s;
+}
+
+// Distance along the track to the point nearest p (in x and z), over the polyline through the
+// start and the turn points.
+double trackDistance(const StageScene& s, const Json& p) {
+  std::vector<std::pair<double, double>> line;
+  const Json& start = (*s.runner)["checkPoint0Vector"];
+  line.emplace_back(start[0], start[2]);
+  std::function<void(const Json&)> walk = [&](const Json& o) {
+    if (o["name"].get<std::string>().rfind("Turn", 0) == 0 && o.contains("position"))
+      line.emplace_back(o["position"][0], o["position"][2]);
+    if (o.contains("children"))
+      for (const Json& c : o["children"]) walk(c);
+  };
+  for (const Json& o : s.json["objects"])
+    if (o["name"] == "Markers") walk(o);
+  line.emplace_back(line.back().first + 1e4 * (line.back().first - line[line.size() - 2].first),
+                    line.back().second + 1e4 * (line.back().second - line[line.size() - 2].second));
+  double best = 1e18, at = 0, run = 0;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const double ax = line[i].first, az = line[i].second;
+    const double dx = line[i + 1].first - ax, dz = line[i + 1].second - az;
+    const double len = std::hypot(dx, dz);
+    const double u = std::clamp(
+        ((p[0].get<double>() - ax) * dx + (p[2].get<double>() - az) * dz) / (len * len), 0.0, 1.0);
+    const double d = std::hypot(ax + u * dx - p[0].get<double>(), az + u * dz - p[2].get<double>());
+    if (d < best) best = d, at = run + u * len;
+    run += len;
+  }
+  return at;
+}
+
+double cueOf(const StageScene& s, int checkpoint) {
+  return (*s.runner)["checkPoint" + std::to_string(checkpoint) + "Time"].get<double>() +
+         (*s.runner)["BaseSpanTime"].get<double>();
+}
+
+// Scripted input by frame: an event written at (frame - 0.5) / fps fires in exactly that frame.
+class Script {
+ public:
+  void at(long frame, const std::string& event) { events_.emplace(frame, event); }
+  // Plays the turns with music times in [from, to) of a run started by a tap in frame `start`
+  // whose music was cued at `cue`: Space taps, and the slide press as a held pointer released
+  // `releaseAfterPress` seconds after it (or just after the slide when negative).
+  void playTurns(const StageScene& s, long start, double cue, double from, double to,
+                 double releaseAfterPress = -1) {
+    for (const Turn& t : s.turns) {
+      if (t.time < from || t.time >= to) continue;
+      const long f = frameOf(start, cue, t.time);
+      if (!t.hold) {
+        at(f, "space");
+        continue;
+      }
+      at(f, "down");
+      const double release = releaseAfterPress < 0 ? t.holdEnd + 0.1 : t.time + releaseAfterPress;
+      at(frameOf(start, cue, release), "up");
+    }
+  }
+  static long frameOf(long start, double cue, double musicTime) {
+    return start + std::lround((musicTime - cue) * kFps);
+  }
+  void write(const fs::path& file) const {
+    std::ofstream out(file);
+    char line[96];
+    for (const auto& [frame, event] : events_) {
+      std::snprintf(line, sizeof line, "%.6f %s\n", (frame - 0.5) / kFps, event.c_str());
+      out << line;
+    }
+  }
+
+ private:
+  std::multimap<long, std::string> events_;
+};
+
+// Frames of the scripted runs: the start page's button (when the page shows), then the start tap.
+constexpr long kClickFrame = 2;
+constexpr long kStartFrame = 4;
+
+Script startedRun() {
+  Script s;
+  s.at(kClickFrame, std::string("click ") + kStartButton);
+  s.at(kStartFrame, "space");
+  return s;
+}
+
+std::string runArgs(const std::string& stage, const fs::path& input, double seconds,
+                    const std::string& mode = "special") {
+  return "--scene " + stage + " --mode " + mode + " --input '" + input.string() + "' --seconds " +
+         std::to_string(seconds);
+}
+
+class EveryStage : public ::testing::TestWithParam<std::string> {};
+
+TEST(ShippedStages, AreListedAndLoad) {
+  const auto names = shippedStages();
+  ASSERT_FALSE(names.empty()) << "no stage scenes in " << stagesDir();
+  const fs::path work = workDir();
+  const Result list = runBeatcar(work, "--list-scenes");
+  for (const auto& n : names) {
+    EXPECT_THAT(list.output, HasSubstr(n + "\n"));
+    const Result r = runBeatcar(work, "--scene " + n + " --frames 2");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.report.value("scene", ""), n);
+    for (const Json& e : r.report["log"]) EXPECT_NE(e["level"], "error") << n << ": " << e["text"];
+  }
+}
+
+TEST_P(EveryStage, AutoplayFinishesWithEveryStarInBothModes) {
+  const StageScene scene = loadStage(GetParam());
+  ASSERT_FALSE(scene.stars.empty());
+  for (const char* mode : {"normal", "special"}) {
+    SCOPED_TRACE(mode);
+    const fs::path work = workDir();
+    const Result r =
+        runBeatcar(work, "--scene " + GetParam() + " --mode " + mode + " --autoplay --seconds 110");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.report["result"], "success");
+    EXPECT_EQ(r.report["rate"], 100);
+    EXPECT_EQ(r.report["stars_in_scene"], static_cast<int>(scene.stars.size()));
+    EXPECT_EQ(r.report["stars"], static_cast<int>(scene.stars.size()));
+  }
+}
+
+// Without a second tap the runner drives straight on past the first turn, off the floor, and
+// falls onto the Wall volume; the fail page reports the music position as a share of the clip.
+TEST_P(EveryStage, OneTapFailsAtTheFirstTurnWithTheRateOfTheMusic) {
+  const StageScene scene = loadStage(GetParam());
+  ASSERT_FALSE(scene.turns.empty());
+  const fs::path work = workDir();
+  startedRun().write(work / "input.txt");
+  const Result r = runBeatcar(work, runArgs(GetParam(), work / "input.txt", 12));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.report["result"], "fail");
+  EXPECT_EQ(r.report["stars"], 0);
+
+  // Off the edge half a floor width and half a car past the turn, then a free fall to the Wall.
+  const Json& piece = *scene.firstPiece;
+  const double speed = (*scene.runner)["MainLineSpeed"];
+  const double past =
+      piece["scale"][0].get<double>() / 2 + (*scene.runnerBox)["size"][2].get<double>() / 2;
+  const double floorTop = piece["position"][1].get<double>() + piece["scale"][1].get<double>() / 2;
+  const double wallTop =
+      (*scene.wall)["position"][1].get<double>() + (*scene.wall)["scale"][1].get<double>() / 2;
+  const double failAt =
+      scene.turns[0].time + past / speed + std::sqrt(2 * (floorTop - wallTop) / 9.81);
+  const double clip = r.report["clip_length"];
+  const int rate = r.report["rate"];
+  EXPECT_GE(rate, static_cast<int>((failAt - 0.1) * 100 / clip));
+  EXPECT_LE(rate, static_cast<int>((failAt + 0.1) * 100 / clip));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryStage, ::testing::ValuesIn(shippedStages()),
+                         [](const auto& info) { return info.param; });
+
+// The stages with a slide section: letting go inside it fails the run there; holding through it
+// (the same script otherwise) goes on to the end.
+TEST(SlideSection, ReleasingInsideFailsThereAndHoldingThroughFinishes) {
+  for (const std::string& name : shippedStages()) {
+    const StageScene scene = loadStage(name);
+    const auto press =
+        std::find_if(scene.turns.begin(), scene.turns.end(), [](const Turn& t) { return t.hold; });
+    if (press == scene.turns.end()) continue;
+    SCOPED_TRACE(name);
+    const double cue = cueOf(scene, 0);
+    const double early = (press->holdEnd - press->time) / 2;
+    {
+      const fs::path work = workDir();
+      Script s = startedRun();
+      s.playTurns(scene, kStartFrame, cue, 0, 1e9, early);
+      s.write(work / "input.txt");
+      const Result r = runBeatcar(work, runArgs(name, work / "input.txt", 110));
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      EXPECT_EQ(r.report["result"], "fail");
+      const double clip = r.report["clip_length"];
+      const double releasedAt = press->time + early;
+      EXPECT_GE(r.report["rate"].get<int>(), static_cast<int>((releasedAt - 0.05) * 100 / clip));
+      EXPECT_LE(r.report["rate"].get<int>(), static_cast<int>((releasedAt + 0.05) * 100 / clip));
+    }
+    {
+      const fs::path work = workDir();
+      Script s = startedRun();
+      s.playTurns(scene, kStartFrame, cue, 0, 1e9);
+      s.write(work / "input.txt");
+      const Result r = runBeatcar(work, runArgs(name, work / "input.txt", 110));
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      EXPECT_EQ(r.report["result"], "success");
+    }
+  }
+}
+
+// Past checkpoint 2 a missed turn fails the run; the revive (paid with a revive heart) reloads
+// the stage at checkpoint 2 with the music cued at its time, and playing on from there finishes.
+TEST(Revive, AfterCheckpointTwoRestartsThere) {
+  for (const std::string& name : shippedStages()) {
+    const StageScene scene = loadStage(name);
+    const double cue2 = cueOf(scene, 2);
+    if (cue2 <= cueOf(scene, 0)) continue;  // no checkpoint 2 on this stage
+    SCOPED_TRACE(name);
+    const auto missed = std::find_if(scene.turns.begin(), scene.turns.end(),
+                                     [&](const Turn& t) { return t.time > cue2; });
+    ASSERT_NE(missed, scene.turns.end());
+
+    Script s = startedRun();
+    const double cue = cueOf(scene, 0);
+    s.playTurns(scene, kStartFrame, cue, 0, cue2);
+    const long click = Script::frameOf(kStartFrame, cue, missed->time + 3);
+    s.at(click, std::string("click ") + kContinueButton);
+    // The revived scene opens after the click's frame, without the start page.
+    const long restart = click + 30;
+    s.at(restart, "space");
+    s.playTurns(scene, restart, cue2, cue2, 1e9);
+
+    for (const bool playOn : {false, true}) {
+      const fs::path work = workDir();
+      {
+        bc::Log log;
+        auto prefs = bc::SqlitePrefs::open(work / "data" / "prefs.db", log);
+        prefs->setInt("MainFuhuo", 1);
+      }
+      s.write(work / "input.txt");
+      const double seconds = playOn ? 130 : (restart - 5) / kFps;
+      const Result r = runBeatcar(work, runArgs(name, work / "input.txt", seconds));
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      EXPECT_EQ(r.report["checkpoint"], 2);
+      EXPECT_EQ(r.report["prefs"].value("MainFuhuo", -1), 0);  // the heart paid for it
+      if (!playOn) {
+        EXPECT_EQ(r.report["result"], "running");
+        EXPECT_NEAR(r.report["music_position"].get<double>(), cue2, 1e-3);
+      } else {
+        EXPECT_EQ(r.report["result"], "success");
+        // A revive clears the stars: only the ones past checkpoint 2 count.
+        const double cp2 = trackDistance(scene, (*scene.runner)["checkPoint2Vector"]);
+        int after = 0;
+        for (const Json* star : scene.stars)
+          if (trackDistance(scene, (*star)["position"]) > cp2) ++after;
+        EXPECT_EQ(r.report["stars"], after);
+      }
+    }
+  }
+}
+
+}  // namespace

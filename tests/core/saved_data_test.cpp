@@ -1,0 +1,167 @@
+#include <climits>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/SavedData.h"
+#include "core/StageRecords.h"
+#include "support/game_engine.h"
+
+namespace {
+
+struct SavedDataTest : ::testing::Test {
+  bctest::GameEngine g;
+};
+
+TEST_F(SavedDataTest, FirstLaunchSeedsWalletShopStagesAndHandsOverCarZero) {
+  g.open("MainPage");
+  bc::Prefs& p = g.prefs();
+  EXPECT_EQ(p.getInt("MainShandian", -1), 10);
+  EXPECT_EQ(p.getInt("MainZuanshi", -1), 0);
+  EXPECT_EQ(p.getInt("MainFuhuo", -1), 0);
+  EXPECT_EQ(p.getInt("ShopItem0", -1), 1);
+  EXPECT_EQ(p.getInt("CurrentCarNo", -1), 0);
+  EXPECT_EQ(p.getInt("CurrentFinishStage", -1), 0);
+  EXPECT_EQ(p.getInt("ItemDataFlg0", -1), 1);
+  EXPECT_EQ(p.getInt("StageDataFlg0", -1), 1);
+  EXPECT_EQ(p.getString("ShandianDate"), "2026-01-01");
+  // Stage 1 needs no stars and opens at once; the rest stay locked.
+  EXPECT_EQ(p.getString("Stage1"), "0#0#0");
+  EXPECT_EQ(p.getString("StageS1"), "-1#0#0");
+  for (int n = 2; n <= 20; ++n) {
+    EXPECT_EQ(p.getString("Stage" + std::to_string(n)), "-1#0#0") << n;
+    EXPECT_EQ(p.getString("StageS" + std::to_string(n)), "-1#0#0") << n;
+  }
+  EXPECT_EQ(p.getString("Stage21", "absent"), "absent");
+  EXPECT_EQ(GmaeAtribute::currentOwnStars, 0);
+  ASSERT_TRUE(GmaeAtribute::currentCarObj);
+  EXPECT_EQ(GmaeAtribute::currentCarObj->name(), "Car0");
+  EXPECT_EQ(g.text("/Canvas/Energy"), "10/10");
+  EXPECT_EQ(g.text("/Canvas/Diamonds"), "0");
+  EXPECT_EQ(g.text("/Canvas/Hearts"), "0/10");
+}
+
+TEST_F(SavedDataTest, SeededStoreIsNeverSeededAgain) {
+  bc::Prefs& p = g.prefs();
+  g.open("MainPage");
+  p.setInt("MainZuanshi", 70);
+  p.setInt("CurrentCarNo", 1);
+  p.setString("Stage1", "1#3#100");
+  p.setInt("CurrentFinishStage", 2);
+  g.open("MainPage");
+  EXPECT_EQ(p.getInt("MainZuanshi"), 70);
+  EXPECT_EQ(p.getString("Stage1"), "1#3#100");
+  EXPECT_EQ(p.getInt("CurrentFinishStage"), 2);
+  EXPECT_EQ(GmaeAtribute::currentCarObj->name(), "Car1");
+}
+
+TEST_F(SavedDataTest, DailyEnergyTopUpComparesDates) {
+  struct Case {
+    const char* name;
+    int energy;  // -1: absent
+    const char* lastDate;
+    int want;
+  } cases[] = {
+      {"new day raises a low amount", 3, "2025-12-31", 10},
+      {"same day keeps it", 3, "2026-01-01", 3},
+      {"rewards above the cap are kept", 12, "2025-12-31", 12},
+      {"no date yet counts as a new day", 3, nullptr, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bctest::GameEngine e;
+    e.prefs().setInt("ItemDataFlg0", 1);  // seeded long ago
+    e.prefs().setInt("MainShandian", c.energy);
+    if (c.lastDate) e.prefs().setString("ShandianDate", c.lastDate);
+    e.open("MainPage");
+    EXPECT_EQ(e.prefs().getInt("MainShandian"), c.want);
+    EXPECT_EQ(e.prefs().getString("ShandianDate"), "2026-01-01");
+  }
+}
+
+TEST_F(SavedDataTest, TopUpHappensOncePerDateAcrossHomeVisits) {
+  g.open("MainPage");
+  g.prefs().setInt("MainShandian", 4);
+  g.open("MainPage");  // same day: no top-up
+  EXPECT_EQ(g.prefs().getInt("MainShandian"), 4);
+  g.t.clock.setStart(*bc::parseDateTime("2026-01-02T00:00:01"));
+  g.open("MainPage");
+  EXPECT_EQ(g.prefs().getInt("MainShandian"), 10);
+  EXPECT_EQ(g.prefs().getString("ShandianDate"), "2026-01-02");
+}
+
+TEST_F(SavedDataTest, StoredCarNumberOutsideTheListFallsBackWithoutRewriting) {
+  g.prefs().setInt("ItemDataFlg0", 1);
+  g.prefs().setInt("CurrentCarNo", 9);
+  g.open("MainPage");
+  ASSERT_TRUE(GmaeAtribute::currentCarObj);
+  EXPECT_EQ(GmaeAtribute::currentCarObj->name(), "Car0");
+  EXPECT_EQ(g.prefs().getInt("CurrentCarNo"), 9);
+  ASSERT_FALSE(g.t.log.entries().empty());
+  EXPECT_NE(g.t.log.entries().back().text.find("CurrentCarNo 9"), std::string::npos);
+}
+
+TEST(WalletAddition, SaturatesInsteadOfWrapping) {
+  struct Case {
+    int stored, add, want;
+  } cases[] = {{5, 3, 8},
+               {INT_MAX - 1, 5, INT_MAX},
+               {INT_MAX, INT_MAX, INT_MAX},
+               {INT_MIN + 1, -5, INT_MIN}};
+  for (const auto& c : cases) {
+    bc::MemoryPrefs p;
+    p.setInt("MainZuanshi", c.stored);
+    EXPECT_EQ(addToStoredInt(p, "MainZuanshi", c.add), c.want);
+    EXPECT_EQ(p.getInt("MainZuanshi"), c.want);
+  }
+}
+
+// A store that is killed after `budget` writes: later writes never reach the disk.
+class KilledAfter final : public bc::Prefs {
+ public:
+  KilledAfter(bc::Prefs& inner, int budget) : inner_(inner), budget_(budget) {}
+  int getInt(std::string_view k, int d) const override { return inner_.getInt(k, d); }
+  std::string getString(std::string_view k, std::string_view d) const override {
+    return inner_.getString(k, d);
+  }
+  void setInt(std::string_view k, int v) override {
+    if (budget_-- > 0) inner_.setInt(k, v);
+  }
+  void setString(std::string_view k, std::string_view v) override {
+    if (budget_-- > 0) inner_.setString(k, v);
+  }
+  std::vector<Entry> all() const override { return inner_.all(); }
+
+ private:
+  bc::Prefs& inner_;
+  int budget_;
+};
+
+// The seed flag is written last, so a seeding cut short anywhere runs again in full.
+TEST(WalletSeeding, InterruptedSeedingIsRepeatedAfterRestart) {
+  const auto dir = std::filesystem::path(BC_BINARY_DIR) / "wallet_seeding_test";
+  for (int budget = 0; budget <= 6; ++budget) {
+    SCOPED_TRACE("killed after " + std::to_string(budget) + " writes");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    bc::Log log;
+    log.setEchoToStderr(false);
+    {
+      auto store = bc::SqlitePrefs::open(dir / "prefs.db", log);
+      KilledAfter dying(*store, budget);
+      seedWallet(dying);
+    }
+    auto store = bc::SqlitePrefs::open(dir / "prefs.db", log);
+    // Five wallet and shop writes come first: the flag reaches the disk only after all of them.
+    EXPECT_EQ(store->getInt("ItemDataFlg0", 0) == 1, budget >= 6);
+    EXPECT_EQ(seedWallet(*store), 0);
+    EXPECT_EQ(store->getInt("ItemDataFlg0", 0), 1);
+    EXPECT_EQ(store->getInt("ShopItem0", 0), 1);
+    EXPECT_EQ(store->getInt("MainShandian", -1), 10);
+    EXPECT_EQ(store->getInt("MainZuanshi", -1), 0);
+    EXPECT_EQ(store->getInt("MainFuhuo", -1), 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

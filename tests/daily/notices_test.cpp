@@ -1,0 +1,230 @@
+// The notice list: fetched from the real notice server (nginx on loopback), laid out item by item,
+// opening the notice dialog; and every way a fetch can fail, against loopback servers of our own.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "daily/MessageManager.h"
+#include "daily/notice_servers.h"
+#include "platform/image/image.h"
+#include "platform/ui/widgets.h"
+
+namespace {
+
+using dailytest::DailyHome;
+using dailytest::FaultServer;
+
+const char* kContent = "/Canvas/MessagePage/List/Content";
+
+struct Notice {
+  std::string title, content, time;
+};
+
+// What the server publishes: the staged notice list it serves.
+std::vector<Notice> publishedNotices() {
+  const auto doc = nlohmann::json::parse(dailytest::readFile(BC_SERVER_WWW "/pms2/notices.json"));
+  std::vector<Notice> out;
+  for (const auto& d : doc.at("datas"))
+    out.push_back({d.at("title"), d.at("content"), d.at("time")});
+  return out;
+}
+
+struct NoticeList : DailyHome {
+  std::vector<bc::Object*>& items() { return MessageManager::instance->messages; }
+  std::string label(bc::Object* item, size_t i) { return item->child(i)->get<bc::Text>()->text; }
+  bc::Vec2 contentSize() { return t.obj(kContent).get<bc::RectTransform>()->size(); }
+};
+
+TEST(NoticeServer, AnswersTheTwoPathsOnLoopback) {
+  const int port = dailytest::noticeServerPort();
+  ASSERT_GT(port, 0) << "the notice server is not running: run this suite through ctest";
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(2);
+  client.set_read_timeout(2);
+
+  auto list = client.Get("/pms2/mainAction.do?method=gameRequest");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+  EXPECT_EQ(list->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  const auto doc = nlohmann::json::parse(list->body);
+  ASSERT_TRUE(doc.at("datas").is_array());
+  EXPECT_GE(doc.at("datas").size(), 3u);  // a welcome, the new stages, the timing-offset tip
+
+  auto picture = client.Get("/img/activity.jpg");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+  std::string error;
+  const auto image = bc::decodeImage(
+      {reinterpret_cast<const uint8_t*>(picture->body.data()), picture->body.size()}, error);
+  ASSERT_TRUE(image) << error;
+  EXPECT_EQ(image->width, 900);
+  EXPECT_EQ(image->height, 600);
+
+  // Nothing else is served.
+  for (const char* other : {"/pms2/mainAction.do?method=other", "/pms2/notices.json", "/",
+                            "/nginx.conf", "/img/../pms2/notices.json"}) {
+    auto res = client.Get(other);
+    ASSERT_TRUE(res) << other;
+    EXPECT_EQ(res->status, 404) << other;
+  }
+  auto post = client.Post("/pms2/mainAction.do?method=gameRequest", "x", "text/plain");
+  ASSERT_TRUE(post);
+  EXPECT_NE(post->status, 200);
+}
+
+TEST_F(NoticeList, ItemsFromTheNoticeServerStackAndOpenTheDialog) {
+  const int port = dailytest::noticeServerPort();
+  ASSERT_GT(port, 0) << "the notice server is not running: run this suite through ctest";
+  const std::vector<Notice> notices = publishedNotices();
+  ASSERT_EQ(notices.size(), 3u) << "the geometry below counts on three published notices";
+  useHttp();
+  useNoticePort(port);
+  openHome();
+  EXPECT_TRUE(items().empty()) << "a reply never arrives inside the creation";
+  ASSERT_TRUE(framesUntil([&] { return !items().empty(); }));
+  EXPECT_EQ(netErrorLines(), 0) << lastNetError();
+
+  // The template stands at (20, 200, 7) with a height of 100; the content is 500 x 500.
+  ASSERT_EQ(items().size(), notices.size());
+  for (size_t k = 0; k < notices.size(); ++k) {
+    SCOPED_TRACE(k);
+    bc::Object* item = items()[k];
+    EXPECT_EQ(label(item, 0), notices[k].title);
+    EXPECT_EQ(label(item, 1), "系统通知");
+    EXPECT_EQ(label(item, 2), notices[k].time);
+    EXPECT_EQ(label(item, 3), notices[k].content);
+    EXPECT_EQ(item->parent(), &t.obj(kContent));
+    EXPECT_EQ(item->localPosition(), bc::Vec3(20, 200 - 100.0f * static_cast<float>(k), 0));
+  }
+  EXPECT_EQ(contentSize(), bc::Vec2(500, 500));
+
+  // The fourth fits, the fifth fills the content exactly, the sixth grows it.
+  const float heights[] = {500, 500, 600};
+  for (int m = 4; m <= 6; ++m) {
+    SCOPED_TRACE(m);
+    MessageManager::instance->addMessage("t", "y", "m", "c");
+    EXPECT_EQ(contentSize(), bc::Vec2(500, heights[m - 4]));
+  }
+  t.frames(2);  // a layout pass keeps what the code placed
+  EXPECT_EQ(items()[2]->localPosition(), bc::Vec3(20, 0, 0));
+  EXPECT_EQ(items()[5]->localPosition(), bc::Vec3(20, -300, 0));
+
+  // A press opens the dialog with what the item's labels hold at that moment.
+  items()[1]->get<bc::Button>()->click();
+  EXPECT_TRUE(active("/Canvas/NoticeDialog"));
+  EXPECT_EQ(text("/Canvas/NoticeDialog/Panel/Title"), notices[1].title);
+  EXPECT_EQ(text("/Canvas/NoticeDialog/Panel/Info"), notices[1].content);
+  items()[2]->child(0)->get<bc::Text>()->text = "改过的标题";
+  items()[2]->get<bc::Button>()->click();
+  EXPECT_EQ(text("/Canvas/NoticeDialog/Panel/Title"), "改过的标题");
+  EXPECT_EQ(text("/Canvas/NoticeDialog/Panel/Info"), notices[2].content);
+}
+
+TEST_F(NoticeList, AFailedOrUnusableReplyAddsNothingAndLogsOneLine) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    std::string why;  // part of the log line
+  };
+  const std::vector<Case> cases = {
+      {"error status", 404, "not here", "HTTP 404"},
+      {"server error", 500, R"({"datas": []})", "HTTP 500"},
+      {"not JSON", 200, R"({"datas": [{"title": "a")", "unusable notice list"},
+      {"text, not JSON", 200, "<html>系统维护</html>", "unusable notice list"},
+      {"no datas", 200, R"({"data": []})", "member 'datas' missing"},
+      {"datas not a list", 200, R"({"datas": {"title": "a"}})", "member 'datas' is not an array"},
+      {"not an object", 200, R"([{"title": "a", "content": "b", "time": "c"}])", "datas"},
+      {"entry not an object", 200, R"({"datas": ["a"]})", "member 'datas' item 0"},
+      {"missing member", 200,
+       R"({"datas": [{"title": "a", "content": "b", "time": "c"}, {"title": "a", "content": "b"}]})",
+       "member 'datas' item 1: member 'time' missing"},
+      {"number for a text", 200, R"({"datas": [{"title": 7, "content": "b", "time": "c"}]})",
+       "member 'title' is not a text"},
+      {"null for a text", 200, R"({"datas": [{"title": "a", "content": null, "time": "c"}]})",
+       "member 'content' is not a text"},
+      {"bad UTF-8", 200,
+       "{\"datas\": [{\"title\": \"\xff\", \"content\": \"b\", \"time\": \"c\"}]}",
+       "unusable notice list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultServer server([&](const httplib::Request&, httplib::Response& res) {
+      res.status = c.status;
+      res.set_content(c.body, "application/json");
+    });
+    ASSERT_GT(server.port(), 0);
+    t.log.clear();
+    useHttp();
+    useNoticePort(server.port());
+    openHome();
+    ASSERT_TRUE(framesUntil([&] { return netErrorLines() > 0; }));
+    t.frames(5);
+    EXPECT_EQ(netErrorLines(), 1);
+    EXPECT_NE(lastNetError().find(c.why), std::string::npos) << lastNetError();
+    EXPECT_TRUE(MessageManager::instance->messages.empty());
+    EXPECT_EQ(t.obj(kContent).childCount(), 0u);
+    EXPECT_EQ(server.noticeRequests(), 1);
+  }
+}
+
+TEST_F(NoticeList, AnEmptyListAddsNothingAndSaysNothing) {
+  FaultServer server([](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"datas": [], "more": 1})", "application/json");
+  });
+  useHttp();
+  useNoticePort(server.port());
+  openHome();
+  ASSERT_TRUE(framesUntil([&] { return server.noticeRequests() == 1 && http->inFlight() == 0; }));
+  t.frames(5);
+  EXPECT_TRUE(MessageManager::instance->messages.empty());
+  EXPECT_EQ(t.obj(kContent).get<bc::RectTransform>()->size(), bc::Vec2(500, 500));
+  EXPECT_EQ(netErrorLines(), 0) << lastNetError();
+}
+
+TEST_F(NoticeList, ARefusedConnectionIsLogged) {
+  useHttp();
+  useNoticePort(dailytest::refusedPort());
+  openHome();
+  ASSERT_TRUE(framesUntil([&] { return netErrorLines() == 2; }));  // the list and the picture
+  EXPECT_GT(lastNetError().size(), std::string("-----------NetManager:").size());
+  EXPECT_TRUE(MessageManager::instance->messages.empty());
+}
+
+TEST_F(NoticeList, AStalledServerTimesOutWhileTheSceneRunsOn) {
+  FaultServer server([&](const httplib::Request& req, httplib::Response& res) {
+    server.hold();
+    FaultServer::emptyList(req, res);
+  });
+  useHttp({.connectTimeoutMs = 300, .totalTimeoutMs = 400});
+  useNoticePort(server.port());
+  openHome();
+  const uint64_t before = t.engine->frames();
+  // While the reply is held the frames go on and the page's dialogs work.
+  click("/Canvas/MinePage/About");
+  EXPECT_TRUE(active("/Canvas/NoticeDialog"));
+  EXPECT_EQ(netErrorLines(), 0);
+  ASSERT_TRUE(framesUntil([&] { return netErrorLines() > 0; }));
+  EXPECT_GT(t.engine->frames() - before, 10u);
+  EXPECT_NE(lastNetError().find("timed out"), std::string::npos) << lastNetError();
+  EXPECT_TRUE(MessageManager::instance->messages.empty());
+  server.release();
+}
+
+TEST_F(NoticeList, NoConfiguredServerIsLoggedNotFetched) {
+  // A configured host that could reach another scheme or host is refused before any request.
+  config.noticeHost = "127.0.0.1/evil";
+  useHttp();
+  openHome();
+  t.frames(2);
+  EXPECT_EQ(netErrorLines(), 2);  // the list and the picture
+  EXPECT_NE(lastNetError().find("host"), std::string::npos) << lastNetError();
+  EXPECT_EQ(http->inFlight(), 0u);
+  EXPECT_TRUE(MessageManager::instance->messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "ui_test_support.h"
+
+namespace {
+
+using bc::Vec2;
+using bc::Vec3;
+
+// Top: anchored to the top edge; Fill: stretched with a 20-unit margin; Corner: bottom-right,
+// with a child stretched over it; Plain: a scene "position" but no anchoredPosition.
+constexpr const char* kLayoutScene = R"({"objects": [
+  {"name": "Canvas", "components": [{"class": "Canvas"}, {"class": "RectTransform"}],
+   "children": [
+    {"name": "Top", "components": [{"class": "RectTransform", "anchorMin": [0.5, 1],
+      "anchorMax": [0.5, 1], "pivot": [0.5, 1], "sizeDelta": [200, 100],
+      "anchoredPosition": [0, -50]}]},
+    {"name": "Fill", "components": [{"class": "RectTransform", "anchorMin": [0, 0],
+      "anchorMax": [1, 1], "sizeDelta": [-40, -40]}]},
+    {"name": "Corner", "components": [{"class": "RectTransform", "anchorMin": [1, 0],
+      "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [100, 80],
+      "anchoredPosition": [-10, 10]}],
+     "children": [{"name": "Inner", "components": [{"class": "RectTransform",
+       "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}]}]},
+    {"name": "Plain", "position": [5, 900, 7], "components": [{"class": "RectTransform",
+      "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "sizeDelta": [50, 50]}]}
+  ]}]})";
+
+struct LayoutTest : bctest::UiFixture {
+  // Every rectangle where the canvas of height h puts it.
+  void expectLaidOut(float h, const std::string& when) {
+    SCOPED_TRACE(when);
+    const float top = h / 2, bottom = -h / 2;
+    EXPECT_EQ(get<bc::Canvas>("/Canvas").size, Vec2(1080, h));
+    EXPECT_EQ(rect("/Canvas/Top").worldMin(), Vec2(-100, top - 150));
+    EXPECT_EQ(rect("/Canvas/Top").worldMax(), Vec2(100, top - 50));
+    EXPECT_EQ(rect("/Canvas/Top").anchoredPosition, Vec2(0, -50));
+    EXPECT_EQ(rect("/Canvas/Fill").size(), Vec2(1040, h - 40));
+    EXPECT_EQ(rect("/Canvas/Fill").worldMin(), Vec2(-520, bottom + 20));
+    EXPECT_EQ(rect("/Canvas/Corner").worldMax().x, 530);
+    EXPECT_EQ(rect("/Canvas/Corner").worldMin().y, bottom + 10);
+    EXPECT_EQ(rect("/Canvas/Corner/Inner").worldMin(), rect("/Canvas/Corner").worldMin());
+    EXPECT_EQ(rect("/Canvas/Corner/Inner").size(), Vec2(100, 80));
+    // UI objects of a scene are placed by their anchors; only the depth of "position" stays.
+    EXPECT_EQ(t.obj("/Canvas/Plain").position(), Vec3(0, top, 7));
+  }
+};
+
+TEST_F(LayoutTest, AnchorsHoldAcrossWindowAspects) {
+  struct Case {
+    int openW, openH, resizeW, resizeH;
+  };
+  // Opening in the reference aspect and in a taller one must give the same relations.
+  for (const Case c : {Case{1080, 1920, 540, 1200}, Case{540, 1200, 1080, 1920}}) {
+    ui.setWindowSize(c.openW, c.openH);
+    load(kLayoutScene);
+    const float h0 = 1080.0f * static_cast<float>(c.openH) / static_cast<float>(c.openW);
+    const float h1 = 1080.0f * static_cast<float>(c.resizeH) / static_cast<float>(c.resizeW);
+    expectLaidOut(h0, "as opened");
+    t.frames(1);
+    expectLaidOut(h0, "after a frame");
+    ui.setWindowSize(c.resizeW, c.resizeH);
+    t.frames(1);
+    expectLaidOut(h1, "after a resize");
+    ui.setWindowSize(c.openW, c.openH);
+    t.frames(1);
+    expectLaidOut(h0, "back to the first size");
+  }
+}
+
+TEST_F(LayoutTest, MovesAndResizesByCodeAreKept) {
+  load(kLayoutScene);
+  bc::Object& top = t.obj("/Canvas/Top");
+  // Moving a UI object down by 10 through its world position, the way page layouts do.
+  top.setPosition(top.position() + Vec3(0, -10, 0));
+  rect("/Canvas/Corner").setSize({300, 200});
+  EXPECT_EQ(rect("/Canvas/Corner/Inner").size(), Vec2(300, 200)) << "children see it at once";
+  t.frames(2);
+  EXPECT_EQ(top.position().y, 960 - 60);
+  EXPECT_EQ(rect("/Canvas/Top").anchoredPosition, Vec2(0, -60));
+  EXPECT_EQ(rect("/Canvas/Corner").worldMax(), Vec2(530, -960 + 210));
+
+  ui.setWindowSize(1080, 2400);
+  t.frames(1);
+  EXPECT_EQ(top.position().y, 1200 - 60) << "the move rides along with the anchor";
+  // Assigning anchoredPosition places the object relative to its anchor.
+  rect("/Canvas/Top").anchoredPosition = {30, -100};
+  t.frames(1);
+  EXPECT_EQ(top.position(), Vec3(30, 1100, 0));
+
+  // A stretched axis: setSize widens the part beyond the stretch.
+  rect("/Canvas/Fill").setSize({1000, 500});
+  EXPECT_EQ(rect("/Canvas/Fill").size(), Vec2(1000, 500));
+  EXPECT_EQ(rect("/Canvas/Fill").sizeDelta, Vec2(-80, 500 - 2400));
+}
+
+// Notice-list style: rows copied from a template under a content rectangle and placed by code.
+// Row's badge sits in its top-right corner; Wide stretches across its parent with a tag at its
+// right end.
+constexpr const char* kListScene = R"({
+  "templates": [
+    {"name": "Row", "position": [0, -50, 0], "components": [{"class": "RectTransform",
+      "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "sizeDelta": [900, 100]}],
+     "children": [{"name": "Badge", "components": [{"class": "RectTransform",
+       "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [40, 40],
+       "anchoredPosition": [-5, -5]}]}]},
+    {"name": "Wide", "components": [{"class": "RectTransform", "anchorMin": [0, 0.5],
+      "anchorMax": [1, 0.5], "sizeDelta": [-100, 60]}],
+     "children": [{"name": "Tag", "components": [{"class": "RectTransform",
+       "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5], "sizeDelta": [40, 40],
+       "anchoredPosition": [-10, 0]}]}]}],
+  "objects": [
+    {"name": "Canvas", "components": [{"class": "Canvas"}, {"class": "RectTransform"}],
+     "children": [{"name": "Content", "components": [{"class": "RectTransform",
+       "sizeDelta": [900, 500]}]}]}]})";
+
+TEST_F(LayoutTest, CopiesKeepWhereCodePutsThem) {
+  bc::World& w = load(kListScene);
+  bc::Object& content = t.obj("/Canvas/Content");
+  bc::Object* row = w.templates().find("Row");
+  ASSERT_NE(row, nullptr);
+  const Vec3 first = row->localPosition();
+  const float rowHeight = row->get<bc::RectTransform>()->size().y;
+  EXPECT_EQ(first, Vec3(0, -50, 0)) << "a template's root keeps its scene position";
+  EXPECT_EQ(rowHeight, 100) << "a template's rectangle is measurable";
+
+  std::vector<bc::Object*> rows;
+  for (int k = 0; k < 3; ++k) {
+    bc::Object& copy = w.instantiate(*row, &content);
+    copy.setLocalPosition({first.x, first.y - static_cast<float>(k) * rowHeight, 0});
+    rows.push_back(&copy);
+  }
+  bc::Object& unplaced = w.instantiate(*row, &content);
+  // Copied as a root, then moved under the content without keeping its world position.
+  bc::Object& adopted = w.instantiate(*row, nullptr);
+  adopted.setParent(&content, false);
+  bc::Object& wide = w.instantiate(*w.templates().find("Wide"), &content);
+  t.frames(2);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    bc::Object& r = *rows[static_cast<size_t>(k)];
+    EXPECT_EQ(r.localPosition(), Vec3(0, -50 - 100.0f * static_cast<float>(k), 0));
+    EXPECT_EQ(r.find("Badge")->localPosition(), Vec3(450 - 5, 50 - 5, 0));
+  }
+  EXPECT_EQ(unplaced.localPosition(), first);
+  EXPECT_EQ(adopted.localPosition(), first);
+  EXPECT_EQ(wide.get<bc::RectTransform>()->size(), Vec2(800, 60));
+  EXPECT_EQ(wide.find("Tag")->get<bc::RectTransform>()->worldMax().x,
+            wide.get<bc::RectTransform>()->worldMax().x - 10)
+      << "the inside of a copy follows the copy's own size";
+
+  // Growing the content moves its top-anchored children with its top edge.
+  content.get<bc::RectTransform>()->setSize({900, 700});
+  t.frames(1);
+  EXPECT_EQ(rows[2]->localPosition(), Vec3(0, -250 + 100, 0));
+  EXPECT_EQ(rows[2]->find("Badge")->localPosition(), Vec3(445, 45, 0));
+
+  // Re-parented keeping its world pose, a row stays where it was: its old anchor means nothing.
+  const Vec3 world = rows[0]->position();
+  rows[0]->setParent(&t.obj("/Canvas"), true);
+  t.frames(1);
+  EXPECT_EQ(rows[0]->position(), world);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct UiFieldsTest : bctest::UiFixture {
+  UiFieldsTest() {
+    dir = fs::temp_directory_path() / ("bc_ui_fields_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "pics");
+    std::ofstream(dir / "pics/broken.png") << "not a png at all";
+    std::ofstream(dir / "pics/notes.txt") << "hello";
+    std::ofstream(dir / "pics/lonely.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    t.assets.addRoot(dir);
+  }
+  ~UiFieldsTest() override { fs::remove_all(dir); }
+
+  static std::string imageScene(const std::string& component) {
+    return R"({"objects": [{"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+      {"name": "Pic", "components": [{"class": "RectTransform"}, )" +
+           component + "]}]}]}";
+  }
+  fs::path dir;
+};
+
+TEST_F(UiFieldsTest, IconsLoadByTheirSvgOrPngName) {
+  std::string error;
+  auto fromSvg = t.assets.get<bc::Picture>("icons/star.svg", error);
+  ASSERT_TRUE(fromSvg) << error;
+  auto fromPng = t.assets.get<bc::Picture>("icons/star.png", error);
+  ASSERT_TRUE(fromPng) << error;
+  EXPECT_EQ(fromSvg->image.width, 256);
+  EXPECT_EQ(fromSvg->image.height, 256);
+  EXPECT_EQ(fromSvg->image.rgba, fromPng->image.rgba);
+  EXPECT_EQ(fromSvg->name, "icons/star.svg");
+  // The star is drawn in the middle on a transparent square.
+  const auto alphaAt = [&](int x, int y) { return fromSvg->image.rgba[(y * 256 + x) * 4 + 3]; };
+  EXPECT_EQ(alphaAt(2, 2), 0);
+  EXPECT_EQ(alphaAt(128, 128), 255);
+
+  load(imageScene(R"({"class": "Image", "sprite": "icons/heart.svg"})"));
+  ASSERT_TRUE(get<bc::UiImage>("/Canvas/Pic").sprite);
+  EXPECT_EQ(get<bc::UiImage>("/Canvas/Pic").sprite->image.width, 256);
+}
+
+TEST_F(UiFieldsTest, BadValuesFailTheLoadNamingTheField) {
+  struct Case {
+    std::string component;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {R"({"class": "Image", "sprite": "icons/nothing.png"})",
+       {"/Canvas/Pic", "Image.sprite", "icons/nothing.png", "not found"}},
+      {R"({"class": "Image", "sprite": "pics/broken.png"})", {"Image.sprite", "pics/broken.png"}},
+      {R"({"class": "Image", "sprite": "pics/notes.txt"})", {"Image.sprite", "not a picture"}},
+      {R"({"class": "Image", "sprite": "pics/lonely.svg"})",
+       {"Image.sprite", "no rasterised picture 'pics/lonely.png'"}},
+      {R"({"class": "Image", "fillMethod": "Diagonal"})",
+       {"Image.fillMethod", "'Diagonal'", "Horizontal"}},
+      {R"({"class": "Text", "alignment": 4})", {"Text.alignment", "expected a text"}},
+      {R"({"class": "Slider", "fill": "Nowhere"})", {"Slider.fill"}},
+      {R"({"class": "ScrollView", "content": "/Canvas"})", {"ScrollView.content"}},
+      {R"({"class": "RectTransform", "anchoredPosition": [1, 2, 3]})",
+       {"RectTransform.anchoredPosition", "2 numbers"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    const std::string error = t.loadError(imageScene(c.component));
+    for (const auto& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error;
+  }
+}
+
+TEST_F(UiFieldsTest, CopiesPointAtTheirOwnParts) {
+  bc::World& w = load(R"({
+    "templates": [{"name": "Row", "components": [{"class": "RectTransform",
+        "sizeDelta": [900, 120]},
+       {"class": "Slider", "value": 0.5, "fill": "Bar"},
+       {"class": "ScrollView", "viewport": "View", "content": "View/Items"}],
+      "children": [
+       {"name": "Bar", "components": [{"class": "RectTransform"},
+         {"class": "Image", "fillMethod": "Vertical", "fillAmount": 0.3}]},
+       {"name": "View", "components": [{"class": "RectTransform"}], "children": [
+         {"name": "Items", "components": [{"class": "RectTransform"},
+           {"class": "Text", "text": "行", "alignment": "LowerRight", "wrap": false}]}]}]}],
+    "objects": [{"name": "Canvas", "components": [{"class": "Canvas"}]}]})");
+  bc::Object& copy = w.instantiate(*w.templates().find("Row"), &t.obj("/Canvas"));
+  auto* slider = copy.get<bc::Slider>();
+  auto* view = copy.get<bc::ScrollView>();
+  EXPECT_EQ(slider->fill, copy.find("Bar")->get<bc::UiImage>());
+  EXPECT_EQ(view->viewport, copy.find("View")->get<bc::RectTransform>());
+  EXPECT_EQ(view->content, copy.find("View/Items")->get<bc::RectTransform>());
+  EXPECT_EQ(slider->fill->fillMethod, bc::FillMethod::Vertical);
+  const auto* text = copy.find("View/Items")->get<bc::Text>();
+  EXPECT_EQ(text->alignment, bc::TextAlign::LowerRight);
+  EXPECT_FALSE(text->wrap);
+  t.frames(1);
+  EXPECT_FLOAT_EQ(slider->fill->fillAmount, 0.5f) << "the copy's slider drives the copy's bar";
+  EXPECT_FLOAT_EQ(w.templates().find("Row")->find("Bar")->get<bc::UiImage>()->fillAmount, 0.3f)
+      << "templates are never laid out or mirrored";
+}
+
+}  // namespace
