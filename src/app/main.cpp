@@ -12,6 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_components.h"
+#include "platform/ads/desktop_ads.h"
+#include "platform/ads/scripted_ads.h"
+#include "platform/config/config.h"
+#include "platform/net/http.h"
 #include "app/options.h"
 #include "app/platform_components.h"
 #include "autoplay/Autoplayer.h"
@@ -104,6 +108,16 @@ int main(int argc, char** argv) {
   beatcar::Options opt;
   if (auto code = beatcar::parseOptions(argc, argv, opt)) return *code;
 
+  // Built-in defaults, then the TOML file, then the flags.
+  bc::Config config;
+  if (!opt.configFile.empty()) {
+    std::string why;
+    if (!bc::loadConfig(opt.configFile, config, why)) {
+      std::fprintf(stderr, "beatcar: %s\n", why.c_str());
+      return 2;
+    }
+  }
+
   bc::Log log;
   bc::Clock clock;
   if (!opt.date.empty()) {
@@ -154,6 +168,20 @@ int main(int argc, char** argv) {
   services.input = &input;
   services.scenes = &scenes;
   services.assets = &assets;
+  services.config = &config;
+  bc::Http http;
+  services.http = &http;
+  // Headless runs and tests answer ads from a script; a window shows the local rewarded video.
+  std::unique_ptr<bc::AdsService> ads;
+  bc::DesktopAds* desktopAds = nullptr;
+  if (opt.headless) {
+    ads = std::make_unique<bc::ScriptedAds>();
+  } else {
+    auto d = std::make_unique<bc::DesktopAds>();
+    desktopAds = d.get();
+    ads = std::move(d);
+  }
+  services.ads = ads.get();
   bc::Mixer mixer;
   services.mixer = &mixer;
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
@@ -204,6 +232,7 @@ int main(int argc, char** argv) {
   engine.setInputSource(&inputs);
   // The UI lays out and builds its draw list before the renderer draws it (frame step 7).
   engine.addSystem(&ui);
+  if (desktopAds) engine.addSystem(desktopAds);  // follows scene changes: a switch fails a video
   if (renderer) {
     const auto size = window->drawableSize();
     ui.setWindowSize(size.x, size.y);

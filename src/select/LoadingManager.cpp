@@ -11,9 +11,9 @@ constexpr const char* kFallbackScene = "MainPage";
 void LoadingManager::describe(bc::Fields<LoadingManager>& f) {
   f.required("slider", &LoadingManager::slider)
       .required("fillObj", &LoadingManager::fillObj)
-      .required("proText", &LoadingManager::proText)(
-          "CarBodyObj", &LoadingManager::CarBodyObj)("CarWheel1Obj", &LoadingManager::CarWheel1Obj)(
-          "CarWheel2Obj", &LoadingManager::CarWheel2Obj);
+      .required("proText", &LoadingManager::proText)("CarBodyObj", &LoadingManager::CarBodyObj)(
+          "CarWheel1Obj", &LoadingManager::CarWheel1Obj)("CarWheel2Obj",
+                                                         &LoadingManager::CarWheel2Obj);
 }
 
 void LoadingManager::onCreate() {
@@ -24,7 +24,8 @@ void LoadingManager::onCreate() {
   }
   if (m_Image) m_Image->fillAmount = 0;
 
-  if (services().scenes && services().scenes->activeName() == "Loading") startRoutine(AsyncLoading());
+  if (services().scenes && services().scenes->activeName() == "Loading")
+    startRoutine(AsyncLoading());
 
   if (CarBodyObj)
     tweens().move(*CarBodyObj, CarBodyObj->position() + bc::Vec3{0, kBobHeight, 0},

@@ -54,18 +54,18 @@ void setSprite(bc::Object* o, std::shared_ptr<const bc::Picture> sprite) {
 void ScrollRectHelper::describe(bc::Fields<ScrollRectHelper>& f) {
   f("listItem", &ScrollRectHelper::listItem)("titleList", &ScrollRectHelper::titleList)(
       "stageName", &ScrollRectHelper::stageName)("lightControl", &ScrollRectHelper::lightControl)(
-      "musicClips", &ScrollRectHelper::musicClips)("musicStartTime",
-                                                   &ScrollRectHelper::musicStartTime)(
-      "unLockValues", &ScrollRectHelper::unLockValues)(
-      "commonAwardDatas", &ScrollRectHelper::commonAwardDatas)(
-      "firstAwardDatas", &ScrollRectHelper::firstAwardDatas)("MusicLine",
-                                                             &ScrollRectHelper::MusicLine)(
-      "starSprite0", &ScrollRectHelper::starSprite0)("starSprite1", &ScrollRectHelper::starSprite1)(
-      "CoverObj", &ScrollRectHelper::CoverObj)("TitleText", &ScrollRectHelper::TitleText)(
-      "MainAudioSource", &ScrollRectHelper::MainAudioSource)(
-      "TabLeft0Button", &ScrollRectHelper::TabLeft0Button)(
-      "TabLeft1Button", &ScrollRectHelper::TabLeft1Button)(
-      "TabRight0Button", &ScrollRectHelper::TabRight0Button)(
+      "musicClips", &ScrollRectHelper::musicClips)(
+      "musicStartTime", &ScrollRectHelper::musicStartTime)("unLockValues",
+                                                           &ScrollRectHelper::unLockValues)(
+      "commonAwardDatas", &ScrollRectHelper::commonAwardDatas)("firstAwardDatas",
+                                                               &ScrollRectHelper::firstAwardDatas)(
+      "MusicLine", &ScrollRectHelper::MusicLine)("starSprite0", &ScrollRectHelper::starSprite0)(
+      "starSprite1", &ScrollRectHelper::starSprite1)("CoverObj", &ScrollRectHelper::CoverObj)(
+      "TitleText", &ScrollRectHelper::TitleText)(
+      "MainAudioSource", &ScrollRectHelper::MainAudioSource)("TabLeft0Button",
+                                                             &ScrollRectHelper::TabLeft0Button)(
+      "TabLeft1Button", &ScrollRectHelper::TabLeft1Button)("TabRight0Button",
+                                                           &ScrollRectHelper::TabRight0Button)(
       "TabRight1Button", &ScrollRectHelper::TabRight1Button)("FlgTask", &ScrollRectHelper::FlgTask)(
       "smooting", &ScrollRectHelper::smooting)("pageCount", &ScrollRectHelper::pageCount);
   f.method("switchLeftTabHandler", &ScrollRectHelper::switchLeftTabHandler)
@@ -86,8 +86,8 @@ void ScrollRectHelper::onCreate() {
   if (listItem.size() > static_cast<size_t>(kMaxCards)) {
     // Records stop at stage 20: further cards could never be drawn or unlocked.
     if (auto* log = services().log)
-      log->error("ScrollRectHelper: " + std::to_string(listItem.size()) + " cards, only the first " +
-                 std::to_string(kMaxCards) + " are used");
+      log->error("ScrollRectHelper: " + std::to_string(listItem.size()) +
+                 " cards, only the first " + std::to_string(kMaxCards) + " are used");
     for (size_t k = kMaxCards; k < listItem.size(); ++k) setActive(listItem[k], false);
     listItem.resize(kMaxCards);
   }
@@ -154,8 +154,8 @@ void ScrollRectHelper::OnEndDrag() {
   isDrag = false;
   dragEndTime = getCurrentMillis();
   // Unsigned subtraction: the 32-bit clock may wrap between the two readings.
-  dragSpanTime = static_cast<int>(static_cast<uint32_t>(dragEndTime) -
-                                  static_cast<uint32_t>(dragStartTime));
+  dragSpanTime =
+      static_cast<int>(static_cast<uint32_t>(dragEndTime) - static_cast<uint32_t>(dragStartTime));
   const float now = scrollPosition();
   const float moved = now - startTempPos;
   // A drag within one clock tick has no measurable speed: it counts as slow.
@@ -172,8 +172,8 @@ void ScrollRectHelper::OnEndDrag() {
   } else {
     const int c = static_cast<int>(std::nearbyint(speed * 5000.0f));
     const int steps = std::min(c - 1, kMaxSwipePages);
-    const float page = moved > 0 ? nowindex + static_cast<float>(steps)
-                                 : nowindex - static_cast<float>(steps);
+    const float page =
+        moved > 0 ? nowindex + static_cast<float>(steps) : nowindex - static_cast<float>(steps);
     nowindex = std::clamp(page, 0.0f, std::max(pageIndex, 0.0f));
     targetPos = pageValue(static_cast<int>(nowindex));
   }

@@ -65,14 +65,14 @@ class ScrollRectHelper : public bc::Behaviour {
   std::vector<std::string> firstAwardDatas;   // paid on the first finish of a record
 
   // --- other scene-set fields ---
-  bc::Object* MusicLine = nullptr;  // needs an AlphaGroup
+  bc::Object* MusicLine = nullptr;                 // needs an AlphaGroup
   std::shared_ptr<const bc::Picture> starSprite0;  // unlit star
   std::shared_ptr<const bc::Picture> starSprite1;  // lit star
-  bc::Object* CoverObj = nullptr;  // needs an Image
+  bc::Object* CoverObj = nullptr;                  // needs an Image
   bc::Text* TitleText = nullptr;
   bc::AudioSource* MainAudioSource = nullptr;
-  bc::Object* TabLeft0Button = nullptr;  // normal tab, unselected
-  bc::Object* TabLeft1Button = nullptr;  // normal tab, selected
+  bc::Object* TabLeft0Button = nullptr;   // normal tab, unselected
+  bc::Object* TabLeft1Button = nullptr;   // normal tab, selected
   bc::Object* TabRight0Button = nullptr;  // special tab, unselected
   bc::Object* TabRight1Button = nullptr;  // special tab, selected
   bc::Object* FlgTask = nullptr;

@@ -29,4 +29,10 @@ inline ::testing::AssertionResult near(bc::Vec3 a, bc::Vec3 b, float tol = 1e-3f
                                        << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
+// The angle in degrees of the turn from a to b, accurate for small angles.
+inline float degreesBetween(bc::Quat a, bc::Quat b) {
+  const bc::Quat d = glm::conjugate(a) * b;
+  return glm::degrees(2 * std::atan2(glm::length(bc::Vec3(d.x, d.y, d.z)), std::fabs(d.w)));
+}
+
 }  // namespace decortest

@@ -148,7 +148,7 @@ TEST_F(LoopsTest, BobsAndSpinsKeepTheirPeriodsAndSpeeds) {
         const Spin& s = c.spins[i];
         const bc::Quat expected =
             authored[i] * bc::eulerToQuat({0, 0, static_cast<float>(s.degreesPerSecond * now)});
-        EXPECT_NEAR(std::fabs(glm::dot(t.obj(s.piece).localRotation(), expected)), 1.0f, 1e-5f)
+        EXPECT_LT(decortest::degreesBetween(t.obj(s.piece).localRotation(), expected), 0.01f)
             << s.piece << " at " << now << " s";
       }
     }

@@ -1,6 +1,7 @@
 // The spectrum analyser's bands, fall-off and normalisation, and the bars that follow them.
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,8 @@ TEST_F(SpectrumTest, AnalyserFollowsTheMusicOfItsOwnSource) {
                                       "scaleMultiplier": 10}]}]})");
   std::vector<float> tone(48000 * 2);
   for (size_t i = 0; i < tone.size(); ++i)
-    tone[i] =
-        0.8f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / 48000));
+    tone[i] = 0.8f * static_cast<float>(
+                         std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 48000));
   auto* source = t.obj("/Music").get<bc::AudioSource>();
   source->setClip(bc::AudioClip::fromSamples(std::move(tone), 1));
   t.frames(5);

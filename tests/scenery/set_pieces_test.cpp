@@ -89,7 +89,7 @@ TEST_F(SetPiecesTest, TrainKeySpinsAboutItsOwnUpAxisAtSeventyDegreesASecond) {
     const bc::Quat authored = key.localRotation();
     e.frames(static_cast<int>(fps));  // one second
     const bc::Quat expected = authored * bc::eulerToQuat({0, 70, 0});
-    EXPECT_NEAR(std::fabs(glm::dot(key.localRotation(), expected)), 1.0f, 1e-6f);
+    EXPECT_LT(scenerytest::degreesBetween(key.localRotation(), expected), 0.01f);
 
     // Collected: the spin stops with the key hidden.
     e.obj("/Stone").setPosition({0, -2000, 50});

@@ -204,7 +204,7 @@ StageDescription parseDescription(const Json& j, const std::string& file) {
                "slides",       "speedChange", "tilts",     "cameras",      "camera",
                "hints",        "effects",     "guideLine", "obstacles",    "decoration",
                "end",          "look",        "car",       "clickEffect",  "hintSign",
-               "carousel"});
+               "carousel",     "setPieces",   "spectrum",  "sky"});
   StageDescription d;
   d.file = file;
   d.scene = root["scene"].text();
@@ -359,6 +359,10 @@ StageDescription parseDescription(const Json& j, const std::string& file) {
     }
   }
   if (root.has("look")) readLook(root["look"], d.look);
+  // Checked where they are placed (set_pieces.cpp): their beats and offsets need the track.
+  if (root.has("setPieces")) d.setPieces = root["setPieces"].list().json();
+  if (root.has("spectrum")) d.spectrum = root["spectrum"].json();
+  if (root.has("sky")) d.sky = root["sky"].json();
   if (root.has("car")) d.car = root["car"].text();
   if (root.has("clickEffect")) d.clickEffect = root["clickEffect"].text();
   if (root.has("hintSign")) d.hintSign = root["hintSign"].text();

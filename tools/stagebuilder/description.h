@@ -185,6 +185,11 @@ struct StageDescription {
   std::string clickEffect = "ClickBurst";
   std::string hintSign = "HintSign";
   CarouselEntry carousel;
+  // Scenery scripts with their volumes and pieces, the spectrum bars and the sky, as written;
+  // set_pieces.h reads and places them.
+  Json setPieces = Json::array();
+  Json spectrum;
+  Json sky;
 };
 
 // Reads a description; throws DescriptionError naming the field.

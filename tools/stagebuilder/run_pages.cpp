@@ -134,13 +134,21 @@ Json resultPage() {
   scene::add(
       page, "children",
       label("FailImage", "挑战失败", 96, Vec2(0, 620), Vec2(900, 180), Vec4(1, 0.45f, 0.4f, 1)));
-  scene::add(page, "children",
-             label("SuccessImage", "挑战成功", 96, Vec2(0, 620), Vec2(900, 180), kGold));
+  // The unlit stars hang under the success headline (shown with it, drawn before the star row);
+  // the lit ones pop up over them from nothing as the page's star tween scales them to 1.
+  Json headline = label("SuccessImage", "挑战成功", 96, Vec2(0, 620), Vec2(900, 180), kGold);
+  for (int i = 0; i < 3; ++i) {
+    Json socket = rect("Socket" + std::to_string(i), Vec2(0.5f), Vec2(-210.0f + 210.0f * i, -220),
+                       Vec2(180, 180));
+    scene::add(socket, "components",
+               scene::component("Image", {{"sprite", kStarIcon},
+                                          {"color", scene::color(kUnlit)},
+                                          {"raycastTarget", false}}));
+    scene::add(headline, "children", std::move(socket));
+  }
+  scene::add(page, "children", std::move(headline));
 
-  // The lit star pops up from nothing (the page's star tween scales it to 1) on a dim band, so
-  // an unlit star needs no picture of its own.
   Json stars = rect("StarsRow", Vec2(0.5f), Vec2(0, 400), Vec2(680, 210));
-  scene::add(stars, "components", image(kUnlit, false));
   for (int i = 0; i < 3; ++i) {
     Json s =
         rect("Star" + std::to_string(i), Vec2(0.5f), Vec2(-210.0f + 210.0f * i, 0), Vec2(180, 180));
@@ -175,9 +183,15 @@ Json resultPage() {
 
   Json fail = rect("FailButtons", Vec2(0.5f), Vec2(0, -520), Vec2(1000, 460));
   fail["active"] = false;
-  scene::add(fail, "children",
-             button("ContinueButton", Vec2(0.5f), Vec2(0, 80), Vec2(520, 160), kAccent, "复 活", 60,
-                    kCanvasPath, "ShowPageManager.ContinueGameHandler"));
+  Json revive = button("ContinueButton", Vec2(0.5f), Vec2(0, 80), Vec2(520, 160), kAccent, "复 活",
+                       60, kCanvasPath, "ShowPageManager.ContinueGameHandler");
+  // The revive heart turns slowly beside the caption.
+  Json heart = rect("Heart", Vec2(0, 0.5f), Vec2(80, 0), Vec2(100, 100));
+  scene::add(heart, "components",
+             scene::component("Image", {{"sprite", kHeartIcon}, {"raycastTarget", false}}));
+  scene::add(heart, "components", scene::component("HeartShowManager"));
+  scene::add(revive, "children", std::move(heart));
+  scene::add(fail, "children", std::move(revive));
   scene::add(fail, "children",
              button("RestartButton", Vec2(0.5f), Vec2(-230, -130), Vec2(380, 140), kCool,
                     "重新开始", 48, kCanvasPath, "ButtonController.Restart"));

@@ -9,7 +9,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ConfigTest : ::testing::Test {
-  fs::path dir = fs::path(BC_BINARY_DIR) / "test-scratch" / "config";
+  // One folder per test: CTest runs the cases of this suite in parallel processes.
+  fs::path dir = fs::path(BC_BINARY_DIR) / "test-scratch" / "config" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);

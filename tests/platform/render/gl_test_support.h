@@ -10,6 +10,8 @@
 
 #include "platform/render/render_components.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/keep_gl_driver.h"
 #include "platform/window/window.h"
 #include "support/test_world.h"
 
@@ -54,6 +56,7 @@ class GlTest : public ::testing::Test {
     if (window_) renderer_ = bc::Renderer::create(nullptr, error_);
   }
   static void TearDownTestSuite() {
+    keepGlDriverLoaded();
     renderer_.reset();
     window_.reset();
   }
@@ -70,9 +73,17 @@ class GlTest : public ::testing::Test {
   }
   void TearDown() override { engine.reset(); }
 
-  // Loads a scene that draws through the renderer every frame.
-  bc::World& load(const std::string& json) {
+  // Loads a scene that draws through the renderer every frame; with `withUi` the UI system lays
+  // it out and hands its draw list to the renderer, as the windowed game does.
+  bc::World& load(const std::string& json, bool withUi = false) {
     bc::World& w = engine->load(json);
+    if (withUi) {
+      ui.setWindowSize(width, height);
+      ui.setDrawing(true);
+      engine->engine->addSystem(&ui);
+      ui.worldChanged(&w);
+      renderer_->setUiDrawList(&ui.drawList());
+    }
     engine->engine->addSystem(renderer_.get());
     renderer_->worldChanged(&w);
     return w;
@@ -92,6 +103,8 @@ class GlTest : public ::testing::Test {
             static_cast<int>((0.5f - ndc.y * 0.5f) * height)};
   }
 
+  // Before the engine: the engine tells its systems when its world goes, so they must outlive it.
+  bc::UiSystem ui;
   std::unique_ptr<TestEngine> engine;
   int width = 0, height = 0;
 

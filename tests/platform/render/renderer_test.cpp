@@ -377,4 +377,34 @@ TEST_F(GlTest, UiPicturesFollowTheirVersionAndGlyphsUseCoverage) {
   EXPECT_EQ(grey, total) << "coverage scales the tint's alpha only";
 }
 
+// --- UI overlay, from the UI system's list ---
+
+TEST_F(GlTest, UiSystemListShowsAHalfFilledImageAndAChineseLabel) {
+  load(scene(R"("clearColor": "#000000")", R"(
+    {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+      {"name": "Bar", "components": [{"class": "RectTransform", "sizeDelta": [600, 200]},
+        {"class": "Image", "color": "#00FF00", "fillMethod": "Horizontal", "fillAmount": 0.5}]},
+      {"name": "Label", "components": [
+        {"class": "RectTransform", "sizeDelta": [900, 200], "anchoredPosition": [0, 500]},
+        {"class": "Text", "text": "你好世界", "fontSize": 120, "color": "#FFFFFF"}]}]})"),
+       true);
+  const bc::Image img = draw();
+  const float canvasH = 1080.0f * height / width;
+  const auto at = [&](float cx, float cy) {
+    return pixel(img, int((cx / 1080 + 0.5f) * width), int((0.5f - cy / canvasH) * height));
+  };
+  const Rgb green{0, 255, 0}, black{0, 0, 0};
+  for (float x : {-290.0f, -150.0f, -10.0f}) EXPECT_TRUE(near(at(x, 0), green, 1)) << x;
+  for (float x : {10.0f, 150.0f, 290.0f}) EXPECT_TRUE(near(at(x, 0), black, 1)) << x;
+  int ink = 0, gaps = 0;
+  for (float y = 420; y <= 580; y += 4)
+    for (float x = -440; x <= 440; x += 4) {
+      const Rgb p = at(x, y);
+      ink += p.r > 200 && p.g > 200 && p.b > 200;
+      gaps += near(p, black, 1);
+    }
+  EXPECT_GT(ink, 100) << "glyph strokes";
+  EXPECT_GT(gaps, 300) << "between the strokes";
+}
+
 }  // namespace

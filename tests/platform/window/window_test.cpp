@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "keep_gl_driver.h"
 #include "platform/image/image.h"
 
 namespace {
@@ -44,7 +45,10 @@ class WindowInputTest : public ::testing::Test {
   static void SetUpTestSuite() {
     window_ = bc::Window::open({.title = "input test", .width = 540, .height = 960}, error_);
   }
-  static void TearDownTestSuite() { window_.reset(); }
+  static void TearDownTestSuite() {
+    bctest::keepGlDriverLoaded();
+    window_.reset();
+  }
 
   void SetUp() override {
     ASSERT_TRUE(window_) << error_;
@@ -158,7 +162,10 @@ RunResult runBeatcar(const std::string& args, const std::string& env = "") {
                                     (std::to_string(getpid()) + "-" + std::to_string(++runs));
   std::filesystem::create_directories(dir);
   const std::string log = (dir / "output.txt").string();
-  const std::string cmd = env + " " + std::string(BC_BINARY_DIR) + "/beatcar --data-dir " +
+  // A windowed child's exit unloads the GL driver before the leak check, which then cannot tell
+  // the driver's allocations from ours; the window and renderer are leak-checked in-process here.
+  const std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + env + " " +
+                          std::string(BC_BINARY_DIR) + "/beatcar --data-dir " +
                           (dir / "data").string() + " " + args + " >" + log + " 2>&1";
   const int status = std::system(cmd.c_str());
   std::ifstream in(log);

@@ -3,6 +3,7 @@
 # that open windows work in CI and side by side: Xvfb picks a free display number itself.
 # Listing a GoogleTest binary's tests needs no display and runs directly.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 for arg in "$@"; do
   [ "$arg" = "--gtest_list_tests" ] && exec "$@"
 done
@@ -22,4 +23,6 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 export LIBGL_ALWAYS_SOFTWARE=1
+# Leak checks (sanitizer builds) ignore what the display and GL libraries keep until exit.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$@"

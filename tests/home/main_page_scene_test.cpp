@@ -1,0 +1,160 @@
+// The shipped home scene, assets/scenes/MainPage.json: it loads, its carousel lists are those of
+// the stage descriptions, its shop sells every car template, and its buttons reach the pages.
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "home_test_support.h"
+#include "platform/audio/audio_clip.h"
+#include "select/ScrollRectHelper.h"
+
+namespace hometest {
+namespace {
+
+json readJson(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return json::parse(in);
+}
+
+class MainPageScene : public HomeTest {
+ protected:
+  void open(float aspect = 9.0f / 16.0f) {
+    openHome(readJson(BC_ASSET_DIR "/scenes/MainPage.json"), aspect);
+    ASSERT_NE(home, nullptr);
+    carousel = ScrollRectHelper::instance;
+    ASSERT_NE(carousel, nullptr);
+  }
+  std::string entry(size_t i) {
+    return "/Canvas/ShopPage/ShopScrollView/Viewport/Content/Car" + std::to_string(i);
+  }
+  ScrollRectHelper* carousel = nullptr;
+};
+
+TEST_F(MainPageScene, OpensOnTheHomeTabWithTheSeededTopBar) {
+  open();
+  frames(2);
+  EXPECT_EQ(text("/Canvas/TopBar/Energy/EnergyText"), "10/10");
+  EXPECT_EQ(text("/Canvas/TopBar/Diamonds/DiamondText"), "0");
+  EXPECT_EQ(text("/Canvas/TopBar/Hearts/HeartText"), "0/10");
+  EXPECT_TRUE(shown("/Canvas/HomePage"));
+  EXPECT_FALSE(shown("/Canvas/ShopPage"));
+  EXPECT_FALSE(shown("/Canvas/ExitPage"));
+  EXPECT_EQ(sprite("/Canvas/TabBar/Tabs/HomeTab/TabHome"), "icons/tab_home_1.svg");
+  EXPECT_EQ(text("/Canvas/HomePage/TitleObj/Title"), "晨光草原");
+  EXPECT_EQ(text("/Canvas/MinePage/Offset/Time"), "0");
+  for (const auto& e : g.t.log.entries())
+    EXPECT_EQ(e.text.find("MainPageController"), std::string::npos) << e.text;
+}
+
+TEST_F(MainPageScene, CarouselListsFollowTheStageDescriptions) {
+  open();
+  const size_t cards = carousel->listItem.size();
+  ASSERT_LE(cards, 20u);
+  for (auto* list : {&carousel->titleList, &carousel->stageName, &carousel->lightControl,
+                     &carousel->commonAwardDatas, &carousel->firstAwardDatas})
+    EXPECT_EQ(list->size(), cards);
+  EXPECT_EQ(carousel->musicClips.size(), cards);
+  EXPECT_EQ(carousel->musicStartTime.size(), cards);
+  EXPECT_EQ(carousel->unLockValues.size(), cards);
+
+  std::set<size_t> described;
+  for (const auto& file : std::filesystem::directory_iterator(BC_ASSET_DIR "/stages")) {
+    const json stage = readJson(file.path());
+    const json& block = stage["carousel"];
+    const size_t i = block["index"].get<size_t>();
+    SCOPED_TRACE(file.path().filename().string());
+    ASSERT_LT(i, cards);
+    described.insert(i);
+    EXPECT_EQ(carousel->titleList[i], stage["title"]);
+    EXPECT_EQ(carousel->stageName[i], stage["scene"]);
+    EXPECT_EQ(carousel->lightControl[i], block["lightControl"]);
+    EXPECT_FLOAT_EQ(carousel->musicStartTime[i], block["previewStart"].get<float>());
+    EXPECT_EQ(carousel->unLockValues[i], block["unlock"]);
+    EXPECT_EQ(carousel->commonAwardDatas[i], block["commonAward"]);
+    EXPECT_EQ(carousel->firstAwardDatas[i], block["firstAward"]);
+    std::string error;
+    const auto clip = g.t.assets.get<bc::AudioClip>(
+        "music/" + stage["music"].get<std::string>() + ".ogg", error);
+    EXPECT_EQ(carousel->musicClips[i], clip) << error;
+  }
+  EXPECT_FALSE(described.empty());
+  // The other cards stand for stages not yet built.
+  for (size_t i = 0; i < cards; ++i)
+    if (!described.count(i)) {
+      EXPECT_EQ(carousel->stageName[i], "-1") << i;
+    }
+}
+
+TEST_F(MainPageScene, TheShopSellsEveryCarFromItsOwnTemplate) {
+  open();
+  const size_t cars = home->ShopCarMainList.size();
+  ASSERT_GE(cars, 6u);
+  ASSERT_GE(home->CarObjList.size(), cars);
+  ASSERT_GE(home->CarHelpLineNum.size(), cars);
+  ASSERT_GE(home->ShopItemCostData.size(), cars);
+  std::set<std::string> templates;
+  std::set<std::vector<float>> looks;
+  for (size_t i = 0; i < cars; ++i) {
+    SCOPED_TRACE(i);
+    const bc::Object* car = home->CarObjList[i].root;
+    ASSERT_NE(car, nullptr);
+    templates.insert(car->name());
+    // The runner takes the lights from child 0 and the body from child 1.
+    ASSERT_NE(car->child(0), nullptr);
+    ASSERT_NE(car->child(1), nullptr);
+    EXPECT_NE(car->child(0)->getInChildren<bc::Light>(), nullptr);
+    const auto* paint = car->child(1)->getInChildren<bc::MeshRenderer>();
+    ASSERT_NE(paint, nullptr);
+    const bc::Color c = paint->material.color;
+    looks.insert({c.r, c.g, c.b, static_cast<float>(car->child(1)->childCount())});
+    EXPECT_GE(home->CarHelpLineNum[i], 0);
+    EXPECT_LE(home->CarHelpLineNum[i], 6);
+
+    const bc::Object& holder = *g.obj(entry(i)).child(3);
+    EXPECT_EQ(holder.child(0)->activeSelf(), i != 0);
+    EXPECT_EQ(holder.child(2)->activeSelf(), i == 0);
+    if (i != 0) {
+      EXPECT_EQ(holder.child(0)->getInChildren<bc::Text>()->text,
+                std::to_string(home->ShopItemCostData[i]));
+    }
+  }
+  EXPECT_EQ(templates.size(), cars);
+  EXPECT_EQ(looks.size(), cars) << "two cars share a body colour and shape";
+  EXPECT_EQ(home->ShopItemCostData, (std::vector<int>{0, 100, 200, 300, 400, 500}));
+}
+
+TEST_F(MainPageScene, ButtonsReachTheirPagesAndDialogs) {
+  open();
+  frames(1);
+  click("/Canvas/TabBar/Tabs/SortTab");
+  EXPECT_FALSE(shown("/Canvas/HomePage"));
+  EXPECT_TRUE(shown("/Canvas/SortPage/SortScrollView"));
+  const std::string rows = "/Canvas/SortPage/SortScrollView/Viewport/Content/Row";
+  EXPECT_EQ(text(rows + "0/Name"), "username0");
+  EXPECT_EQ(text(rows + "9/Score"), "9000");
+  EXPECT_EQ(text("/Canvas/SortPage/MySortObj/Badge/Rank"), "100");
+
+  click("/Canvas/TabBar/Tabs/ShopTab");
+  EXPECT_TRUE(shown("/Canvas/ShopPage"));
+  click(entry(1) + "/Status/PricePanel");
+  EXPECT_TRUE(shown("/Canvas/HintPage"));
+  EXPECT_EQ(text("/Canvas/HintPage/Panel/Info"), "需花费100钻石");
+  click("/Canvas/HintPage/Panel/Close");
+  seconds(0.5);
+  EXPECT_FALSE(shown("/Canvas/HintPage"));
+
+  click("/Canvas/TabBar/Tabs/HomeTab");
+  click("/Canvas/HomePage/ItemsObj/NoticeButton");
+  EXPECT_TRUE(shown("/Canvas/MessagePage"));
+  click("/Canvas/TopBar/Energy/Add");
+  EXPECT_TRUE(shown("/Canvas/VideoPage"));
+  EXPECT_EQ(text("/Canvas/VideoPage/Panel/Info"), "获得体力×2");
+
+  pressBack();
+  EXPECT_TRUE(shown("/Canvas/ExitPage"));
+  click("/Canvas/ExitPage/Panel/Stay");
+  EXPECT_FALSE(shown("/Canvas/ExitPage"));
+}
+
+}  // namespace
+}  // namespace hometest
