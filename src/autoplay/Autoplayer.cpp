@@ -16,6 +16,8 @@ namespace {
 constexpr bc::Vec2 kPressPoint{0, 200};
 // Frames between two clicks of a start button that is still showing.
 constexpr int kClickRetryFrames = 10;
+// Frames a scene is left alone before the road's buttons are pressed.
+constexpr int kSettleFrames = 30;
 
 bool startsTheRun(const bc::Button& b) {
   return std::any_of(b.onClick.begin(), b.onClick.end(), [](const bc::Action& a) {
@@ -61,6 +63,36 @@ void Autoplayer::readScene(bc::World& world, MainLine& runner) {
   sawHoldMode_ = false;
 }
 
+bool Autoplayer::clickButtonCalling(bc::World& world, const char* method, bc::InputState& state) {
+  for (bc::Button* b : findInScene<bc::Button>(world)) {
+    if (!b->object().activeInHierarchy() || !b->interactable) continue;
+    const bool calls = std::any_of(b->onClick.begin(), b->onClick.end(), [&](const bc::Action& a) {
+      return a.method && a.method->name == method;
+    });
+    if (!calls) continue;
+    state.clicks.push_back(b->object().path());
+    return true;
+  }
+  return false;
+}
+
+void Autoplayer::drive(bc::World& world, bc::InputState& state, bool runOver) {
+  const uint64_t frame = world.time().frame;
+  if (&world != roadWorld_ || frame <= roadFrame_) settleFrames_ = 0;  // a new scene
+  roadWorld_ = &world;
+  roadFrame_ = frame;
+  // Let the new scene's glides and fades settle before pressing anything.
+  if (++settleFrames_ < kSettleFrames) return;
+  if (!runOver && world.name() != "Loading" && !pressedStart_ &&
+      clickButtonCalling(world, "startMusicHandler", state)) {
+    pressedStart_ = true;
+    cameFromHome_ = true;
+    return;
+  }
+  if (runOver && cameFromHome_ && !wentHome_ && clickButtonCalling(world, "GoHomeHandler", state))
+    wentHome_ = true;
+}
+
 void Autoplayer::release(bc::InputState& state) {
   if (!holding_) return;
   state.pointerReleased = true;
@@ -71,8 +103,10 @@ void Autoplayer::release(bc::InputState& state) {
 void Autoplayer::sample(bc::InputState& state, double) {
   bc::World* world = engine_.world();
   MainLine* runner = MainLine::instance;
-  if (!world || !runner || sceneOf(*runner) != world) {
+  if (!world) return;
+  if (!runner || sceneOf(*runner) != world) {
     world_ = nullptr;
+    drive(*world, state, false);
     return;
   }
   // A reload builds a new World, possibly at the old address: its frame count starts again.
@@ -83,6 +117,7 @@ void Autoplayer::sample(bc::InputState& state, double) {
 
   if (runner->over || runner->win) {
     release(state);
+    if (runner->over) drive(*world, state, true);
     return;
   }
 

@@ -10,7 +10,10 @@
 // leaves hold mode. It works from positions, so speed changes and the timing offset setting need
 // no special care; it skips the turns behind the checkpoint a run starts from.
 //
-// Outside a stage scene, and once a run has ended, it adds nothing to the input.
+// The road from home: on the home scene it presses the start button of the selected stage once
+// (the stage start loads the stage through the loading scene); when that run succeeds it presses
+// the success page's way home. A stage opened directly is played and left on its result page.
+// Elsewhere, and once a run has ended, it adds nothing to the input.
 #pragma once
 
 #include <memory>
@@ -42,6 +45,9 @@ class Autoplayer final : public bc::InputSource {
   };
   void readScene(bc::World& world, MainLine& runner);
   void release(bc::InputState& state);
+  // Home scene and result pages: the buttons of the road home -> stage -> home.
+  void drive(bc::World& world, bc::InputState& state, bool runOver);
+  bool clickButtonCalling(bc::World& world, const char* method, bc::InputState& state);
 
   const bc::Engine& engine_;
   const bc::World* world_ = nullptr;
@@ -53,6 +59,13 @@ class Autoplayer final : public bc::InputSource {
   int clickCooldown_ = 0;
   bool holding_ = false;
   bool sawHoldMode_ = false;
+  // The road.
+  const bc::World* roadWorld_ = nullptr;
+  uint64_t roadFrame_ = 0;
+  int settleFrames_ = 0;
+  bool pressedStart_ = false;
+  bool cameFromHome_ = false;
+  bool wentHome_ = false;
 };
 
 std::unique_ptr<bc::InputSource> makeAutoplayer(const bc::Engine& engine);

@@ -60,7 +60,7 @@ const bc::Camera* mainCameraOf(const bc::ObjectHost& host) {
 // platform offers one.
 template <class Scenes>
 bool requestQuit(Scenes* scenes) {
-  if constexpr (requires(Scenes& s) { s.requestQuit(); }) {
+  if constexpr (requires(Scenes & s) { s.requestQuit(); }) {
     if (scenes) {
       scenes->requestQuit();
       return true;

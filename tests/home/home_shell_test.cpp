@@ -151,10 +151,9 @@ TEST_F(HomeShell, TallScreensMoveTheHomeBlocksAndGrowTheViews) {
 TEST_F(HomeShell, TheVisibleAreaIsMeasuredFromTheMainCamera) {
   json scene = fixture();
   // A second camera first in the file must not be taken for the main one.
-  scene["objects"].insert(scene["objects"].begin(),
-                          json{{"name", "Other"},
-                               {"position", {0, 0, -40}},
-                               {"components", {{{"class", "Camera"}}}}});
+  scene["objects"].insert(
+      scene["objects"].begin(),
+      json{{"name", "Other"}, {"position", {0, 0, -40}}, {"components", {{{"class", "Camera"}}}}});
   openHome(scene, 0.5f);
   const float halfHeight = 10 * std::tan(30.0f * 3.14159265f / 180.0f);  // 60° view at depth 10
   EXPECT_NEAR(home->screenHeight, 2 * halfHeight, 1e-3);

@@ -73,8 +73,8 @@ TEST_F(MainPageScene, CarouselListsFollowTheStageDescriptions) {
     EXPECT_EQ(carousel->commonAwardDatas[i], block["commonAward"]);
     EXPECT_EQ(carousel->firstAwardDatas[i], block["firstAward"]);
     std::string error;
-    const auto clip = g.t.assets.get<bc::AudioClip>(
-        "music/" + stage["music"].get<std::string>() + ".ogg", error);
+    const auto clip =
+        g.t.assets.get<bc::AudioClip>("music/" + stage["music"].get<std::string>() + ".ogg", error);
     EXPECT_EQ(carousel->musicClips[i], clip) << error;
   }
   EXPECT_FALSE(described.empty());

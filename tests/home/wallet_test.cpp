@@ -25,8 +25,8 @@ TEST_F(Wallet, AdditionsSaturateAndRefreshTheTopBar) {
        "/Canvas/TopBar/Hearts", "12/10"},
       {"diamonds at the limit", &MainPageController::addZuanshiNum, "MainZuanshi", INT_MAX - 50,
        100, INT_MAX, "/Canvas/TopBar/Diamonds", "2147483647"},
-      {"energy at the limit", &MainPageController::addMainShandianCallback, "MainShandian",
-       INT_MAX, 1, INT_MAX, "/Canvas/TopBar/Energy", "2147483647/10"},
+      {"energy at the limit", &MainPageController::addMainShandianCallback, "MainShandian", INT_MAX,
+       1, INT_MAX, "/Canvas/TopBar/Energy", "2147483647/10"},
   };
   openHome();
   for (const auto& c : cases) {
@@ -86,8 +86,7 @@ TEST_F(Wallet, AFinishedVideoPaysAndCountsOnTheDateOfTheReward) {
     int reward;
   } cases[] = {
       {"energy", &MainPageController::AddMainShandianHandler, "ShandianVideo_", "MainShandian", 2},
-      {"diamonds", &MainPageController::AddMainZuanshiHandler, "ZuanshiVideo_", "MainZuanshi",
-       100},
+      {"diamonds", &MainPageController::AddMainZuanshiHandler, "ZuanshiVideo_", "MainZuanshi", 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
