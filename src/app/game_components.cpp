@@ -1,16 +1,17 @@
 #include "app/game_components.h"
 
 // Game folders' registration headers are included here, one line each.
-#include "run/RunComponents.h"
 #include "autoplay/TurnMarker.h"
-#include "select/ScrollRectHelper.h"
-#include "home/MainPageController.h"
-#include "runpages/ShowPageManager.h"
 #include "core/GmaeAtribute.h"
-#include "run/RunReport.h"
 #include "daily/register_daily.h"
-#include "scenery/SceneryComponents.h"
 #include "decor/DecorComponents.h"
+#include "home/HomeReport.h"
+#include "home/MainPageController.h"
+#include "run/RunComponents.h"
+#include "run/RunReport.h"
+#include "runpages/ShowPageManager.h"
+#include "scenery/SceneryComponents.h"
+#include "select/ScrollRectHelper.h"
 
 namespace beatcar {
 
@@ -33,6 +34,7 @@ void applyStartOptions(const Options& options) {
 void addGameReport(nlohmann::json& report, const bc::Services& services) {
   if (services.prefs) addRunPagesReport(report, *services.prefs);
   addRunReport(report);
+  addHomeReport(report);
 }
 
 }  // namespace beatcar

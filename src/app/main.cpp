@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
     long maxFrames = opt.frames ? *opt.frames : -1;
     if (opt.seconds) maxFrames = static_cast<long>(std::llround(*opt.seconds * opt.fps));
     if (maxFrames < 0) maxFrames = 60L * 60 * opt.fps;  // headless runs stop after an hour at most
-    for (long i = 0; i < maxFrames; ++i) {
+    for (long i = 0; i < maxFrames && !scenes.quitRequested(); ++i) {
       engine.frame(dt);
       simSeconds = engine.seconds();
     }
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
         }
       }
       window->present();
-      if (input.quit) break;
+      if (input.quit || scenes.quitRequested()) break;
       const auto now = Steady::now();
       dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
       last = now;

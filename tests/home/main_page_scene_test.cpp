@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "home/HomeReport.h"
 #include "home_test_support.h"
 #include "platform/audio/audio_clip.h"
 #include "select/ScrollRectHelper.h"
@@ -154,6 +155,22 @@ TEST_F(MainPageScene, ButtonsReachTheirPagesAndDialogs) {
   EXPECT_TRUE(shown("/Canvas/ExitPage"));
   click("/Canvas/ExitPage/Panel/Stay");
   EXPECT_FALSE(shown("/Canvas/ExitPage"));
+}
+
+TEST_F(MainPageScene, TheReportCarriesTheCarouselSelectionWhileHomeIsOpen) {
+  open();
+  json report = json::object();
+  addHomeReport(report);
+  EXPECT_EQ(report["home"], (json{{"currentMusicIndex", 0}, {"currentIsNormal", true}}));
+
+  click("/Canvas/HomePage/TabsObj/TabRight0");
+  addHomeReport(report);
+  EXPECT_EQ(report["home"]["currentIsNormal"], false);
+
+  g.t.emptyWorld();
+  report = json::object();
+  addHomeReport(report);
+  EXPECT_FALSE(report.contains("home"));
 }
 
 }  // namespace

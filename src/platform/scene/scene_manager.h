@@ -64,6 +64,9 @@ class SceneManager {
 
   // --- requests from game code ---
   void load(std::string name) { request_ = std::move(name); }
+  // The game asks to end the application (the exit page); the app loop stops after this frame.
+  void requestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
   void reload() { request_ = active_; }
   std::shared_ptr<AsyncSceneLoad> loadAsync(std::string name);
   // Read files on a worker thread (windowed) or at once (headless, deterministic).
@@ -90,6 +93,7 @@ class SceneManager {
   std::optional<std::string> request_;
   std::vector<std::shared_ptr<AsyncSceneLoad>> async_;
   bool threaded_ = false;
+  bool quit_ = false;
 };
 
 template <class Build>
