@@ -234,19 +234,36 @@ TEST(ShippedStages, AreListedAndLoad) {
   }
 }
 
-TEST_P(EveryStage, AutoplayFinishesWithEveryStarInBothModes) {
+// From the start and from each checkpoint the stage has: a run from a checkpoint can only collect
+// the stars past it, and the set pieces it skips (MainLineInit hides what would block it) must not
+// stop it.
+TEST_P(EveryStage, AutoplayFinishesWithEveryStarInBothModesFromEveryCheckpoint) {
   const StageScene scene = loadStage(GetParam());
   ASSERT_FALSE(scene.stars.empty());
-  for (const char* mode : {"normal", "special"}) {
-    SCOPED_TRACE(mode);
-    const fs::path work = workDir();
-    const Result r =
-        runBeatcar(work, "--scene " + GetParam() + " --mode " + mode + " --autoplay --seconds 110");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.report["result"], "success");
-    EXPECT_EQ(r.report["rate"], 100);
-    EXPECT_EQ(r.report["stars_in_scene"], static_cast<int>(scene.stars.size()));
-    EXPECT_EQ(r.report["stars"], static_cast<int>(scene.stars.size()));
+  for (int checkpoint = 0; checkpoint <= 2; ++checkpoint) {
+    if (checkpoint > 0 && cueOf(scene, checkpoint) <= cueOf(scene, 0)) continue;
+    const std::string cp = std::to_string(checkpoint);
+    int reachable = static_cast<int>(scene.stars.size());
+    if (checkpoint > 0) {
+      const double from = trackDistance(scene, (*scene.runner)["checkPoint" + cp + "Vector"]);
+      reachable = 0;
+      for (const Json* star : scene.stars)
+        if (trackDistance(scene, (*star)["position"]) > from) ++reachable;
+      ASSERT_GT(reachable, 0) << "no star past checkpoint " << cp;
+    }
+    for (const char* mode : {"normal", "special"}) {
+      SCOPED_TRACE(std::string(mode) + " from checkpoint " + cp);
+      const fs::path work = workDir();
+      const Result r = runBeatcar(work, "--scene " + GetParam() + " --mode " + mode +
+                                            " --checkpoint " + cp + " --autoplay --seconds 110");
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      EXPECT_EQ(r.report["result"], "success");
+      EXPECT_EQ(r.report["rate"], 100);
+      EXPECT_EQ(r.report["stars_in_scene"], static_cast<int>(scene.stars.size()));
+      EXPECT_EQ(r.report["stars"], reachable);
+      for (const Json& e : r.report["log"])
+        EXPECT_NE(e["level"], "error") << e["text"];
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The home page shell: the opening state, the tab table, the tall-screen layout, the back key with
 // its exit page, and the ranking page's sample rows.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "home/TallScreenLayout.h"
@@ -37,7 +38,9 @@ TEST_F(HomeShell, EachTabShowsItsPageAndSelectsItsPicture) {
     void (MainPageController::*handler)();
     bool pages[4];  // home, shop, settings, notices
     const char* pictures[4];
-  } cases[] = {
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Case cases[] = {
       {"home",
        &MainPageController::HomeHandler,
        {true, false, false, false},
@@ -64,14 +67,14 @@ TEST_F(HomeShell, EachTabShowsItsPageAndSelectsItsPicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     setPref("MainZuanshi", 0);
-    (home->*c.handler)();
+    std::invoke(c.handler, *home);
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(active(kPages[i]), c.pages[i]) << kPages[i];
       EXPECT_EQ(sprite(kTabs[i]), c.pictures[i]) << kTabs[i];
     }
     // Every switch ends by refreshing the top bar.
     setPref("MainZuanshi", 42);
-    (home->*c.handler)();
+    std::invoke(c.handler, *home);
     EXPECT_EQ(text("/Canvas/TopBar/Diamonds"), "42");
 
     // The notices page has no tab: the pictures stay those of the tab before it.
@@ -100,7 +103,9 @@ TEST(TallScreenLayout, SinglePrecisionRatiosMeetTheDoubleThresholds) {
     float ratio;
     float musicListDown;  // -1: no change at all
     bc::Vec2 shop, message;
-  } cases[] = {
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Case cases[] = {
       {2.0f, 120, {900, 1700}, {900, 1500}},
       {1.95f, 120, {900, 1700}, {900, 1500}},
       {1.9f, 0, {900, 1400}, {900, 1200}},   // 1.89999998 < 1.9
@@ -130,7 +135,9 @@ TEST_F(HomeShell, TallScreensMoveTheHomeBlocksAndGrowTheViews) {
     float aspect;  // width / height of the camera's view
     float items, title, tabs, musicList;
     bc::Vec2 shop, message;
-  } cases[] = {
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Case cases[] = {
       {"2:1", 0.5f, 690, 500, 340, -170, {900, 1700}, {900, 1500}},
       {"16:9", 9.0f / 16.0f, 700, 560, 440, -50, {900, 1400}, {900, 1200}},
       {"4:3", 0.75f, 700, 560, 440, -50, {900, 1100}, {900, 1000}},
@@ -204,7 +211,10 @@ TEST_F(HomeShell, RankingRowsHoldTheSampleEntries) {
   struct Row {
     int index;
     const char *name, *score;
-  } cases[] = {{0, "username0", "0"}, {4, "username4", "4000"}, {9, "username9", "9000"}};
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Row cases[] = {
+      {0, "username0", "0"}, {4, "username4", "4000"}, {9, "username9", "9000"}};
   for (const auto& c : cases) {
     const std::string row = rows + std::to_string(c.index);
     EXPECT_EQ(text(row + "/Name"), c.name);

@@ -1,5 +1,6 @@
 // Wallet additions, the two video offers with their daily limits, and the heart purchase.
 #include <climits>
+#include <functional>
 
 #include "home_test_support.h"
 
@@ -16,7 +17,9 @@ TEST_F(Wallet, AdditionsSaturateAndRefreshTheTopBar) {
     int before, amount, after;
     const char* label;
     const char* text;
-  } cases[] = {
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Case cases[] = {
       {"energy", &MainPageController::addMainShandianCallback, "MainShandian", 9, 2, 11,
        "/Canvas/TopBar/Energy", "11/10"},
       {"diamonds", &MainPageController::addZuanshiNum, "MainZuanshi", 50, 200, 250,
@@ -32,7 +35,7 @@ TEST_F(Wallet, AdditionsSaturateAndRefreshTheTopBar) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     setPref(c.key, c.before);
-    (home->*c.add)(c.amount);
+    std::invoke(c.add, *home, c.amount);
     EXPECT_EQ(pref(c.key), c.after);
     EXPECT_EQ(text(c.label), c.text);
   }
@@ -45,7 +48,9 @@ TEST_F(Wallet, VideoOffersStopAtTheirDailyLimits) {
     const char* counter;
     int watched;
     const char* info;  // empty: refused
-  } cases[] = {
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Case cases[] = {
       {"energy, three watched", &MainPageController::AddMainShandianHandler, "ShandianVideo_", 3,
        "获得体力×2"},
       {"energy, four watched", &MainPageController::AddMainShandianHandler, "ShandianVideo_", 4,
@@ -62,7 +67,7 @@ TEST_F(Wallet, VideoOffersStopAtTheirDailyLimits) {
     setPref(std::string(c.counter) + "2026-03-01", c.watched);
     // Yesterday's counter is another key: it never counts today.
     setPref(std::string(c.counter) + "2026-02-28", 9);
-    (home->*c.offer)();
+    std::invoke(c.offer, *home);
     if (*c.info) {
       EXPECT_TRUE(videoShown());
       EXPECT_EQ(videoInfo(), c.info);
@@ -84,7 +89,9 @@ TEST_F(Wallet, AFinishedVideoPaysAndCountsOnTheDateOfTheReward) {
     const char* counter;
     const char* currency;
     int reward;
-  } cases[] = {
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Case cases[] = {
       {"energy", &MainPageController::AddMainShandianHandler, "ShandianVideo_", "MainShandian", 2},
       {"diamonds", &MainPageController::AddMainZuanshiHandler, "ZuanshiVideo_", "MainZuanshi", 100},
   };
@@ -94,7 +101,7 @@ TEST_F(Wallet, AFinishedVideoPaysAndCountsOnTheDateOfTheReward) {
     openHome();
     const int before = pref(c.currency);
     setPref(std::string(c.counter) + "2026-03-01", 2);
-    (home->*c.offer)();
+    std::invoke(c.offer, *home);
     ASSERT_TRUE(videoShown());
     g.ads.setDelay(15);  // the video runs past midnight
     VideoManager::instance->ButtonHandler();
@@ -140,7 +147,9 @@ TEST_F(Wallet, AHeartCostsTwoHundredDiamondsThroughTheConfirmDialog) {
     int diamonds;
     int diamondsAfter, heartsAfter;
     const char* titleAfter;
-  } cases[] = {
+  };
+  // Static: GCC 12's address sanitizer misreads a local table of member pointers as out of scope.
+  static const Case cases[] = {
       {199, 199, 0, "本次花费钻石不足"},
       {200, 0, 1, "购买复活爱心×1"},
   };

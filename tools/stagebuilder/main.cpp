@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
         beatsPath.empty() ? stagebuilder::BeatTimes::fromTempo(*stage.tempo, 100000)
                           : stagebuilder::BeatTimes::load(beatsPath);
     if (!assetDir.empty()) stagebuilder::checkTemplates(stage, assetDir);
-    const auto scene = stagebuilder::buildStage(stage, beats);
+    const auto scene = stagebuilder::buildStage(
+        stage, beats,
+        assetDir.empty() ? stagebuilder::TemplateSource{} : stagebuilder::templatesIn(assetDir));
 
     // Written beside the target and renamed, so a failed build never leaves a stale-looking file.
     const std::string partial = outPath + ".partial";

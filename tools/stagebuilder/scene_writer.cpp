@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/geometry/obb.h"
@@ -353,9 +354,11 @@ Json guideLine(const Track& track) {
 
 }  // namespace
 
-scene::Json writeStageScene(const Track& track, const Solids& solids) {
+scene::Json writeStageScene(const Track& track, const Solids& solids,
+                            const TemplateSource& templates) {
   using scene::Json;
   const StageDescription& st = track.stage();
+  SetPieceScene pieces = planSetPieces(track, solids, templates);
   Json out = Json::object();
   out["name"] = st.scene;
   const Look& l = st.look;
@@ -370,7 +373,9 @@ scene::Json writeStageScene(const Track& track, const Solids& solids) {
   scene::add(music, "components",
              scene::component("AudioSource",
                               {{"clip", "music/" + st.music + ".ogg"}, {"playOnAwake", false}}));
+  if (pieces.spectrum) scene::add(music, "components", scene::component("AudioVisable"));
   objs.push_back(std::move(music));
+  if (pieces.sky) objs.push_back(std::move(*pieces.sky));
 
   Json sun = scene::object("Sun", Vec3(0, 30, 0), l.sunRotation);
   scene::add(sun, "components",
@@ -395,7 +400,10 @@ scene::Json writeStageScene(const Track& track, const Solids& solids) {
   objs.push_back(std::move(lamps));
 
   Json init = scene::object("MainLineInit");
-  scene::add(init, "components", scene::component("MainLineInit", {{"stageFlg", -1}}));
+  Json initFields{{"stageFlg", -1}};
+  if (!pieces.obj1.empty()) initFields["obj1"] = pieces.obj1;
+  if (!pieces.obj2.empty()) initFields["obj2"] = pieces.obj2;
+  scene::add(init, "components", scene::component("MainLineInit", initFields));
   objs.push_back(std::move(init));
   objs.push_back(runner(track));
 
@@ -413,6 +421,7 @@ scene::Json writeStageScene(const Track& track, const Solids& solids) {
 
   objs.push_back(trackObjects(track, solids));
   objs.push_back(scenery(track, solids));
+  objs.push_back(std::move(pieces.root));
   objs.push_back(markers(track, st.floor.width));
   objs.push_back(guideLine(track));
   objs.push_back(runPagesCanvas(st, kGuideLinePath));
@@ -432,16 +441,30 @@ void tidyNumbers(scene::Json& j) {
 }
 }  // namespace
 
-scene::Json buildStage(const StageDescription& stage, const BeatTimes& beats) {
+scene::Json buildStage(const StageDescription& stage, const BeatTimes& beats,
+                       const TemplateSource& templates) {
   try {
     Track track(stage, beats);
     const Solids solids = planSolids(track);
-    scene::Json out = writeStageScene(track, solids);
+    scene::Json out = writeStageScene(track, solids, templates);
     tidyNumbers(out);
     return out;
   } catch (const DescriptionError& e) {
     throw std::runtime_error(stage.file + ": " + e.what());
   }
+}
+
+TemplateSource templatesIn(const std::filesystem::path& assetDir) {
+  return [assetDir](const std::string& name) -> std::optional<scene::Json> {
+    const auto file = assetDir / "templates" / (name + ".json");
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    try {
+      return scene::Json::parse(in);
+    } catch (const scene::Json::parse_error& e) {
+      throw std::runtime_error(file.string() + ": not valid JSON: " + e.what());
+    }
+  };
 }
 
 void checkTemplates(const StageDescription& stage, const std::filesystem::path& assetDir) {

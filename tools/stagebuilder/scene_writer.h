@@ -11,6 +11,7 @@
 
 #include "stagebuilder/floor.h"
 #include "stagebuilder/scene_json.h"
+#include "stagebuilder/set_pieces.h"
 #include "stagebuilder/track.h"
 
 namespace stagebuilder {
@@ -20,11 +21,15 @@ inline constexpr const char* kCameraPath = "/MainCamera";
 inline constexpr const char* kMusicPath = "/Music";
 inline constexpr const char* kGuideLinePath = "/GuideLine";
 
-scene::Json writeStageScene(const Track& track, const Solids& solids);
+scene::Json writeStageScene(const Track& track, const Solids& solids,
+                            const TemplateSource& templates = {});
 
 // Plans and writes a stage in one go: the builder's whole job. Errors (std::runtime_error) read
 // "<description file>: <field>: <reason>".
-scene::Json buildStage(const StageDescription& stage, const BeatTimes& beats);
+scene::Json buildStage(const StageDescription& stage, const BeatTimes& beats,
+                       const TemplateSource& templates = {});
+// Templates read from <assetDir>/templates/<name>.json.
+TemplateSource templatesIn(const std::filesystem::path& assetDir);
 
 // Every template the stage names (car, tap effect, hint sign, effects) exists as
 // <assetDir>/templates/<name>.json; throws std::runtime_error naming the field otherwise.

@@ -45,7 +45,9 @@ RoutineScheduler& TemplateLibrary::routines() {
 TweenService& TemplateLibrary::tweens() {
   return world_.tweens();
 }
-SceneLook& TemplateLibrary::look() { return world_.look(); }
+SceneLook& TemplateLibrary::look() {
+  return world_.look();
+}
 const FrameTime& TemplateLibrary::time() const {
   return world_.time();
 }
@@ -235,18 +237,15 @@ void World::flushDestroyed() {
   std::erase_if(updateList_, [&](Behaviour* b) {
     return std::binary_search(dead_.begin(), dead_.end(), &b->object());
   });
-  // Free top-most destroyed objects (their subtrees go with them).
-  for (Object* o : pendingDestroy_) {
-    bool parentDying = false;
-    for (Object* p = o->parent(); p; p = p->parent())
-      if (std::find(pendingDestroy_.begin(), pendingDestroy_.end(), p) != pendingDestroy_.end())
-        parentDying = true;
-    if (parentDying) continue;
-    objectCount_ -= std::count_if(dead_.begin(), dead_.end(), [&](const Object* d) {
-      for (const Object* p = d; p; p = p->parent())
-        if (p == o) return true;
-      return false;
-    });
+  // Free the top-most destroyed objects (their subtrees go with them). Decide which they are
+  // before freeing any: a pending object may sit inside another pending object's subtree.
+  objectCount_ -= dead_.size();
+  std::vector<Object*> tops;
+  for (Object* o : pendingDestroy_)
+    if (!o->parent() || !o->parent()->destroyed()) tops.push_back(o);
+  std::sort(tops.begin(), tops.end());
+  tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+  for (Object* o : tops) {
     if (o->parent())
       o->parent()->releaseChild(o);
     else

@@ -30,7 +30,7 @@ class Keeper : public bc::Behaviour {
       stillHereAfterRequest = true;
     }
   }
-  bool stillHereAfterRequest = false;
+  static inline bool stillHereAfterRequest = false;
 };
 
 struct Op {
@@ -80,10 +80,10 @@ TEST_F(SceneSwitchTest, LoadRequestSwitchesBetweenFramesAndStaticsSurvive) {
   open("First");
   bc::Object* k = t.world().findByPath("/K");
   ASSERT_NE(k, nullptr);
-  auto* keeper = k->get<Keeper>();
   EXPECT_EQ(Keeper::lastScene, "First");
+  Keeper::stillHereAfterRequest = false;
   t.frames(1);
-  EXPECT_TRUE(keeper->stillHereAfterRequest);
+  EXPECT_TRUE(Keeper::stillHereAfterRequest);
   EXPECT_EQ(t.scenes.activeName(), "Second");
   EXPECT_NE(t.world().findByPath("/K2"), nullptr);
   EXPECT_EQ(Keeper::created, 2);

@@ -101,4 +101,23 @@ TEST_F(CopyTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   EXPECT_EQ(w.physics().colliderCount(), w.physics().colliderCount());
 }
 
+TEST_F(CopyTest, DestroyingAnObjectAndItsChildInOneFrameFreesEachOnce) {
+  // Both orders: the child asked first, or the parent first. A sanitizer build catches a double
+  // free or a read of the freed child.
+  for (bool childFirst : {true, false}) {
+    bc::World& w = t.load(kScene);
+    auto* spawner = w.findByPath("/Spawner")->get<Spawner>();
+    spawner->spawn();
+    bc::Object* car = spawner->spawned;
+    bc::Object* wheel = car->find("Body/Wheel");
+    const size_t before = w.objectCount();
+    if (childFirst) wheel->destroy();
+    car->destroy();
+    if (!childFirst) wheel->destroy();
+    t.frames(1);
+    EXPECT_EQ(w.findByPath("/Car"), nullptr);
+    EXPECT_EQ(w.objectCount(), before - 4);
+  }
+}
+
 }  // namespace

@@ -319,6 +319,140 @@ TEST(StageGuideLine, MarkersStayAheadUntilPassedEvenOffTheLine) {
   }
 }
 
+// --- set pieces ---
+
+struct VolumeCase {
+  const char* name;
+  Json place;  // the entry's beat / seconds / beforeTurn
+  Vec3 at;     // where the runner is then, on the floor
+  float yaw;
+};
+
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SetPieceVolumes : public ::testing::TestWithParam<VolumeCase> {};
+
+// The base track: +z to (0, 0, 20) at beat 4, +x to (10, 0, 20) at beat 6, +z again.
+TEST_P(SetPieceVolumes, StandWhereTheRunnerIsAtTheirMoment) {
+  Json j = base();
+  Json entry = GetParam().place;
+  entry["class"] = "FogController";
+  j["setPieces"] = {entry};
+  const SceneJson scene = build(j);
+  const SceneJson& v = at(scene, "/SetPieces/SP00_FogController");
+  EXPECT_THAT(positionOf(v), Near(GetParam().at + Vec3(0, 1.5f, 0)));
+  EXPECT_NEAR(rotationOf(v).y, GetParam().yaw, 1e-3);
+  EXPECT_TRUE(component(v, "BoxCollider")["isTrigger"].get<bool>());
+  EXPECT_NO_THROW(component(v, "FogController"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stage, SetPieceVolumes,
+    ::testing::Values(VolumeCase{"AtABeat", {{"beat", 5}}, {5, 0, 20}, 90},
+                      VolumeCase{"BeatsBeforeATurn",
+                                 {{"beforeTurn", {{"turn", 1}, {"beats", 0.5}}}},
+                                 {7.5f, 0, 20},
+                                 90},
+                      VolumeCase{"AtAMusicTime", {{"seconds", 1.0}}, {0, 0, 10}, 0},
+                      VolumeCase{"BeforeTheLastTurn",
+                                 {{"beforeTurn", {{"turn", 2}, {"beats", 2}}}},
+                                 {10, 0, 25},
+                                 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+Json meshPiece(double beat, Vec3 offset) {
+  return {{"mesh", "cube"}, {"size", {1, 1, 1}}, {"beat", beat}, {"offset", {offset.x, offset.y, offset.z}}};
+}
+
+// Offsets are right, up and forward of the track at the piece's beat; a time in beats is
+// seconds at the tempo there; the author's target lands in the class's target field.
+TEST(SetPieces, PlacePiecesRelativeToTheTrackAndWriteTheirTargets) {
+  Json j = base();
+  Json piece = meshPiece(5, {-3, 0, 1});  // heading +x at (5, 0, 20): right is -z
+  piece["to"] = {-5, 0, 1};
+  j["setPieces"] = {{{"class", "GameObjMoveManager"},
+                     {"beat", 4.5},
+                     {"fields", {{"overTime", {{"beats", 2}}}}},
+                     {"pieces", {{"MoveObj", piece}}}}};
+  const SceneJson scene = build(j);
+  const SceneJson& script = component(at(scene, "/SetPieces/SP00_GameObjMoveManager"),
+                                      "GameObjMoveManager");
+  EXPECT_NEAR(script["overTime"].get<float>(), 1.0f, 1e-5);
+  EXPECT_THAT(vec(script["TargetVector"]), Near(Vec3(6, 0, 25)));
+  const std::string path = script["MoveObj"];
+  EXPECT_EQ(path, "/SetPieces/Pieces/SP00_GameObjMoveManager_MoveObj");
+  EXPECT_THAT(positionOf(at(scene, path)), Near(Vec3(6, 0, 23)));
+}
+
+// Classes that send a piece to a world place of their own (a height, a z, a point): the visible
+// body is offset inside the piece so that it starts and ends where the author put it.
+TEST(SetPieces, FixedTargetsOfAClassLandTheBodyOnTheAuthorsPlace) {
+  struct Case {
+    const char* cls;
+    const char* field;
+    Vec3 fixed;  // the class's target; NaN on the axes it leaves alone
+    Vec3 from, to;  // right, up, forward at beat 5
+  };
+  const float keep = std::nanf("");
+  const Case cases[] = {
+      {"Stage3FloorTrigger", "floorObj", {keep, 14, keep}, {4, -2, 0}, {4, 0.3f, 0}},
+      {"DoorKeyController", "Door", {keep, keep, 150}, {0, 0, 0}, {5, 0, 0}},  // across, in time
+      {"Stage0showTrigger4", "LObj", {0, 0, 0}, {-6, 0, 0}, {-3, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    Json j = base();
+    Json piece = meshPiece(5, c.from);
+    piece["to"] = {c.to.x, c.to.y, c.to.z};
+    Json pieces{{c.field, piece}};
+    if (std::string(c.cls) == "Stage0showTrigger4")
+      for (const char* other : {"SnowObj", "DisObj", "RObj", "baseObj"})
+        pieces[other] = meshPiece(5, {-6, -3, 0});
+    j["setPieces"] = {{{"class", c.cls}, {"beat", 4.2}, {"pieces", pieces}}};
+    const SceneJson scene = build(j);
+    const SceneJson& wrapper =
+        at(scene, std::string("/SetPieces/Pieces/SP00_") + c.cls + "_" + c.field);
+    const Vec3 body = positionOf(wrapper["children"][0]);
+    // Heading +x at (5, 0, 20): right is -z, forward +x.
+    auto world = [](Vec3 o) { return Vec3(5 + o.z, o.y, 20 - o.x); };
+    EXPECT_THAT(positionOf(wrapper) + body, Near(world(c.from)));
+    for (int a = 0; a < 3; ++a) {
+      const float end = std::isnan(c.fixed[a]) ? positionOf(wrapper)[a] : c.fixed[a];
+      EXPECT_NEAR(end + body[a], world(c.to)[a], 1e-3) << "axis " << a;
+    }
+  }
+}
+
+// A run from a checkpoint never enters the volumes behind it: a piece that would still stand on
+// the track goes under the group MainLineInit hides at that checkpoint.
+TEST(SetPieces, PiecesARevivedRunWouldMeetUnmovedAreHiddenAtTheCheckpoint) {
+  Json j = base();
+  j["checkpoints"] = {{{"beat", 3}}};
+  Json piece = meshPiece(7, {0, 0, 0});  // on the track, heading +z at (10, 0, 25)
+  piece["to"] = {4, 0, 0};
+  j["setPieces"] = {{{"class", "GameObjMoveManager"},
+                     {"beat", 2},
+                     {"fields", {{"overTime", 0.5}}},
+                     {"pieces", {{"MoveObj", piece}}}}};
+  const SceneJson scene = build(j);
+  const SceneJson& init = component(at(scene, "/MainLineInit"), "MainLineInit");
+  EXPECT_EQ(init["obj1"], "/SetPieces/Hide2/Hide1");
+  EXPECT_EQ(init["stageFlg"], -1);
+  const SceneJson& script =
+      component(at(scene, "/SetPieces/SP00_GameObjMoveManager"), "GameObjMoveManager");
+  EXPECT_EQ(script["MoveObj"], "/SetPieces/Hide2/Hide1/SP00_GameObjMoveManager_MoveObj");
+  EXPECT_NO_THROW(at(scene, script["MoveObj"].get<std::string>()));
+
+  j["setPieces"][0]["pieces"]["MoveObj"]["revive"] = "keep";
+  EXPECT_THAT([&] { build(j); },
+              ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("checkpoint 1")));
+  // Without the checkpoint nothing needs hiding.
+  j.erase("checkpoints");
+  EXPECT_FALSE(component(at(build(j), "/MainLineInit"), "MainLineInit").contains("obj1"));
+}
+
 // --- errors: the description file and the field ---
 
 struct ErrorCase {
@@ -447,6 +581,43 @@ INSTANTIATE_TEST_SUITE_P(
               j["modes"] = {{{"beat", 3}, {"keepForward", false}, {"changeVector", {0, 90, 0}}}};
             },
             "guideLine", "-z"},
+        ErrorCase{"SetPieceOfNoClass",
+                  [](Json& j) { j["setPieces"] = {{{"class", "Nothing"}, {"beat", 5}}}; },
+                  "setPieces[0].class", "no scenery class"},
+        ErrorCase{"SetPieceWithoutItsPiece",
+                  [](Json& j) { j["setPieces"] = {{{"class", "Stage3TreeTrigger"}, {"beat", 5}}}; },
+                  "setPieces[0].pieces.treeObj", "is required"},
+        ErrorCase{"SetPieceTargetTheClassFixes",
+                  [](Json& j) {
+                    Json p = meshPiece(5, {4, 0, 0});
+                    p["to"] = {4, 2, 0};
+                    j["setPieces"] = {{{"class", "Stage3TreeTrigger"}, {"beat", 5}, {"pieces", {{"treeObj", p}}}}};
+                  },
+                  "setPieces[0].pieces.treeObj.to", "by its own rule"},
+        // Slid across the track just as the runner gets there.
+        ErrorCase{"SetPieceMovesIntoTheRunner",
+                  [](Json& j) {
+                    Json p = meshPiece(7, {4, 0, 0});
+                    p["to"] = {0, 0, 0};
+                    j["setPieces"] = {{{"class", "GameObjMoveManager"}, {"beat", 6.2},
+                                       {"fields", {{"overTime", 0.4}}}, {"pieces", {{"MoveObj", p}}}}};
+                  },
+                  "setPieces[0].pieces.MoveObj", "in the runner's way"},
+        // The key opens the door too late: it has not slid clear when the runner arrives.
+        ErrorCase{"DoorOpensTooLate",
+                  [](Json& j) {
+                    Json p = meshPiece(5.5, {0, 0, 0});
+                    p["size"] = {3, 2, 0.3};
+                    p["to"] = {5, 0, 0};
+                    j["setPieces"] = {{{"class", "DoorKeyController"}, {"beat", 5.4}, {"pieces", {{"Door", p}}}}};
+                  },
+                  "setPieces[0].pieces.Door", "in the runner's way"},
+        ErrorCase{"StoneFallsOntoTheFloor",
+                  [](Json& j) {
+                    j["setPieces"] = {{{"class", "FallingStoneManager"}, {"beat", 5},
+                                       {"pieces", {{"obj1", meshPiece(8, {0, 6, 0})}}}}};
+                  },
+                  "setPieces[0].pieces.obj1", "beside the floor"},
         // The track folds back: missing the first turn drives straight onto a later leg.
         ErrorCase{"MissedTurnLandsOnTheTrack",
                   [](Json& j) {
