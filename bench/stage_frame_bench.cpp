@@ -1,0 +1,183 @@
+// BM_StageFrame/<k>: one full headless frame of the largest shipped stage, driven along its track
+// by the autoplayer, with k copies of its scenery (k = 1: the stage as shipped). The extra copies
+// sit far to the side of the track (+200 x per copy) so they never touch the run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/game_components.h"
+#include "app/platform_components.h"
+#include "autoplay/Autoplayer.h"
+#include "core/GmaeAtribute.h"
+#include "platform/ads/scripted_ads.h"
+#include "platform/app/engine.h"
+#include "platform/assets/assets.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/register_audio.h"
+#include "platform/config/config.h"
+#include "platform/log/log.h"
+#include "platform/net/http.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/time/clock.h"
+#include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
+#include "run/Follow.h"
+#include "run/MainLine.h"
+
+namespace {
+
+using nlohmann::json;
+
+size_t countObjects(const json& o) {
+  size_t n = 1;
+  if (auto it = o.find("children"); it != o.end())
+    for (const auto& c : *it) n += countObjects(c);
+  return n;
+}
+
+// The generated stage scene with the most objects.
+std::filesystem::path largestStage() {
+  std::filesystem::path best;
+  size_t bestCount = 0;
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(BC_GENERATED_DIR) / "stages")) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream in(e.path());
+    const json scene = json::parse(in);
+    size_t n = 0;
+    for (const auto& o : scene["objects"]) n += countObjects(o);
+    if (n > bestCount || (n == bestCount && e.path() < best)) {
+      bestCount = n;
+      best = e.path();
+    }
+  }
+  return best;
+}
+
+// Root objects that are the stage's decoration rather than the run itself (runner, camera,
+// track, markers, lights, music, UI).
+bool isScenery(const json& o) {
+  const std::string name = o.value("name", "");
+  return name == "Scenery" || name == "SetPieces";
+}
+
+json withSceneryCopies(json scene, int k) {
+  json extra = json::array();
+  for (const auto& o : scene["objects"]) {
+    if (!isScenery(o)) continue;
+    for (int i = 1; i < k; ++i) {
+      json copy = o;
+      copy["name"] = o.value("name", "") + "_copy" + std::to_string(i);
+      json pos = o.contains("position") ? o["position"] : json::array({0.0, 0.0, 0.0});
+      pos[0] = pos[0].get<double>() + 200.0 * i;
+      copy["position"] = pos;
+      extra.push_back(std::move(copy));
+    }
+  }
+  for (auto& e : extra) scene["objects"].push_back(std::move(e));
+  return scene;
+}
+
+void resetSharedState() {
+  GmaeAtribute::currentStageCheckPoint = 0;
+  GmaeAtribute::isShowStart = true;
+  GmaeAtribute::isLightFlg = false;
+  GmaeAtribute::isLightControlFlg = false;
+  GmaeAtribute::isLineFlg = false;
+  GmaeAtribute::stars = 0;
+  GmaeAtribute::currentCarObj = nullptr;
+  GmaeAtribute::isNormal = false;
+  GmaeAtribute::currentMusicIndex = 0;
+  GmaeAtribute::carHelpLineNum = 0;
+  GmaeAtribute::currentOwnStars = 0;
+  GmaeAtribute::startButton = true;
+  GmaeAtribute::isFirstStageTarget = false;
+  Follow::smoothTime = 0.5f;
+}
+
+struct Run {
+  bc::Config config;
+  bc::Log log;
+  bc::MemoryPrefs prefs{&log};
+  bc::Clock clock;
+  bc::InputState input;
+  bc::SceneManager scenes;
+  bc::Assets assets{{BC_ASSET_DIR, BC_GENERATED_DIR}};
+  bc::ComponentRegistry registry;
+  bc::Http http;
+  bc::ScriptedAds ads;
+  bc::Mixer mixer;
+  std::unique_ptr<bc::AudioDevice> audio;
+  bc::Services services;
+  bc::UiSystem ui;
+  std::unique_ptr<bc::Engine> engine;
+  std::unique_ptr<bc::InputSource> autoplayer;
+  size_t loadErrors = 0;
+
+  explicit Run(int k) {
+    resetSharedState();
+    log.setEchoToStderr(false);
+    scenes.addSceneDir(std::filesystem::path(BC_ASSET_DIR) / "scenes");
+    scenes.addSceneDir(std::filesystem::path(BC_GENERATED_DIR) / "stages");
+    bc::installPictureLoader(assets);
+    bc::installAudioLoader(assets);
+    beatcar::registerPlatformComponents(registry);
+    beatcar::registerGameComponents(registry);
+    services.log = &log;
+    services.prefs = &prefs;
+    services.clock = &clock;
+    services.input = &input;
+    services.scenes = &scenes;
+    services.assets = &assets;
+    services.mixer = &mixer;
+    services.http = &http;
+    services.ads = &ads;
+    services.config = &config;
+    audio = bc::makeSimulatedAudioDevice(mixer);
+    engine = std::make_unique<bc::Engine>(services, registry, scenes, input);
+    autoplayer = makeAutoplayer(*engine);
+    engine->setInputSource(autoplayer.get());
+    engine->addSystem(&ui);
+    engine->setAudioPump([this](double d) { audio->pump(d); });
+
+    const auto file = largestStage();
+    std::ifstream in(file);
+    const json scene = withSceneryCopies(json::parse(in), k);
+    std::string error;
+    bc::SceneLoader loader(registry, services);
+    auto world = loader.loadJson(scene, file.string(), error);
+    if (!world) {
+      std::fprintf(stderr, "stage_frame_bench: %s\n", error.c_str());
+      std::abort();
+    }
+    engine->openWorld(std::move(world), file.stem().string());
+    for (int i = 0; i < 120; ++i) engine->frame(1.0 / 60);  // warm up caches and scratch buffers
+  }
+  ~Run() { resetSharedState(); }
+};
+
+void BM_StageFrame(benchmark::State& state) {
+  Run run(static_cast<int>(state.range(0)));
+  const size_t turnsBefore = static_cast<const Autoplayer&>(*run.autoplayer).turnsLeft();
+  for (auto _ : state) run.engine->frame(1.0 / 60);
+  const MainLine* line = MainLine::instance;
+  size_t errors = 0;
+  for (const auto& e : run.log.entries()) errors += e.level == bc::LogLevel::Error;
+  state.counters["objects"] = static_cast<double>(run.engine->world()->objectCount());
+  state.counters["running"] = line && line->start && !line->over ? 1 : 0;
+  state.counters["log_errors"] = static_cast<double>(errors);
+  state.counters["turns_before"] = static_cast<double>(turnsBefore);
+  state.counters["turns_left"] =
+      static_cast<double>(static_cast<const Autoplayer&>(*run.autoplayer).turnsLeft());
+}
+// 1800 measured frames = 30 s of play after the warm-up, so every frame is inside the run.
+BENCHMARK(BM_StageFrame)->Arg(1)->Arg(10)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
