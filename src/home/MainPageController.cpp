@@ -90,6 +90,20 @@ void MainPageController::describe(bc::Fields<MainPageController>& f) {
   f("MySortObj", &C::MySortObj)("MessageScrollView", &C::MessageScrollView);
   f("ShopCarMainList", &C::ShopCarMainList)("CarObjList", &C::CarObjList);
   f("ShopItemCostData", &C::ShopItemCostData)("CarHelpLineNum", &C::CarHelpLineNum);
+  // Every shop entry needs its car, price and guide-line length: a shorter list fails the load.
+  f.check([](const C& m) -> std::string {
+    const size_t entries = m.ShopCarMainList.size();
+    std::string why;
+    auto need = [&](const char* name, size_t size) {
+      if (size >= entries) return;
+      why += (why.empty() ? "" : "; ") + std::string(name) + " has " + std::to_string(size) +
+             " entries, ShopCarMainList has " + std::to_string(entries);
+    };
+    need("CarObjList", m.CarObjList.size());
+    need("ShopItemCostData", m.ShopItemCostData.size());
+    need("CarHelpLineNum", m.CarHelpLineNum.size());
+    return why;
+  });
   f("TotalShandianNum", &C::TotalShandianNum)("TotalFuhuoNum", &C::TotalFuhuoNum);
   f("MainShandianText", &C::MainShandianText)("MainZuanshiText", &C::MainZuanshiText);
   f("MainFuhuoText", &C::MainFuhuoText)("ExitPage", &C::ExitPage);

@@ -1,5 +1,6 @@
 // The car shop: the list drawn from the store, buying through the confirm dialog, choosing the car
-// the next stage runs with, and a scene whose car lists fall short of its entries.
+// the next stage runs with, and a scene whose car lists fall short of its entries (it does not
+// load).
 #include "home_test_support.h"
 #include "run/MainLine.h"
 #include "select/LoadingManager.h"
@@ -117,7 +118,7 @@ TEST_F(Shop, TheChosenCarAndItsGuideLineGoToTheNextStage) {
   }
 }
 
-TEST_F(Shop, ListsShorterThanTheEntriesLeaveTheShopUnbuilt) {
+TEST_F(Shop, ListsShorterThanTheEntriesFailTheLoadNamingTheList) {
   struct Case {
     const char* list;
     json value;
@@ -128,17 +129,15 @@ TEST_F(Shop, ListsShorterThanTheEntriesLeaveTheShopUnbuilt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
-    g.t.log.clear();
     json scene = fixture();
     controller(scene)[c.list] = c.value;
-    openHome(scene);
-    EXPECT_TRUE(logged(std::string(c.list) + " has " + std::to_string(c.value.size())));
-    // The entries stay as the scene drew them, and their buttons do nothing.
-    EXPECT_EQ(text("/Canvas/ShopPage/ShopScrollView/Car1/Status/Price/Amount"), "authored");
-    home->BuyItemHandler(3);
-    home->UpLoadItemHandler(3);
-    EXPECT_FALSE(hintShown());
-    EXPECT_EQ(pref("CurrentCarNo"), 0);
+    bc::SceneLoader loader(g.t.registry, g.t.services);
+    std::string error;
+    EXPECT_FALSE(loader.loadText(scene.dump(), "home_shell.json", error));
+    EXPECT_NE(error.find("home_shell.json: /Home: MainPageController: " + std::string(c.list) +
+                         " has " + std::to_string(c.value.size()) + " entries"),
+              std::string::npos)
+        << error;
   }
 }
 

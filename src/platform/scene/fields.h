@@ -75,6 +75,9 @@ struct ClassInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // Checks that need several fields at once (e.g. lists that must be as long as another);
+  // a non-empty reason fails the load.
+  std::function<std::string(const Component&)> validate;
 
   const FieldInfo* field(std::string_view n) const {
     for (auto& f : fields)
@@ -335,6 +338,14 @@ class Fields {
       (static_cast<T&>(d).*setter)(v);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A rule over the bound fields, run once the whole scene is bound; return why it fails, or "".
+  Fields& check(std::function<std::string(const T&)> rule) {
+    info_.validate = [rule = std::move(rule)](const Component& c) {
+      return rule(static_cast<const T&>(c));
+    };
     return *this;
   }
 

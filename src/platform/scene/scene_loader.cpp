@@ -162,6 +162,9 @@ class Loader final : public BindContext {
       for (auto& f : p.info->fields)
         if (f.required && (!p.fields->contains(f.name) || (*p.fields)[f.name].is_null()))
           fail(p.object->path(), p.info->name + "." + f.name + ": required, but not set");
+      if (p.info->validate)
+        if (const std::string why = p.info->validate(*p.component); !why.empty())
+          fail(p.object->path(), p.info->name + ": " + why);
     }
     current_ = nullptr;
   }
