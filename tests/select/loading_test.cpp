@@ -29,7 +29,9 @@ struct LoadingTest : ::testing::Test {
   bc::UiSystem ui;  // lays the scene out as a run does; outlives the engine
   ShownLabels shown;
   bctest::GameEngine g;
-  fs::path dir = fs::path(::testing::TempDir()) / "bc_loading_test";
+  // One folder per test: CTest runs these cases in parallel processes that rewrite the files.
+  fs::path dir = fs::path(::testing::TempDir()) / "bc_loading_test" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
 
   void SetUp() override {
     bc::installPictureLoader(g.t.assets);
