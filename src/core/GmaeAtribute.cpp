@@ -22,6 +22,22 @@ void setStageStartState(int stageIndex, bool isNormal, const std::string& lightC
   GmaeAtribute::currentMusicIndex = stageIndex;
 }
 
+void restoreSharedStateDefaults() {
+  GmaeAtribute::currentStageCheckPoint = 0;
+  GmaeAtribute::isShowStart = true;
+  GmaeAtribute::isLightFlg = false;
+  GmaeAtribute::isLightControlFlg = false;
+  GmaeAtribute::isLineFlg = false;
+  GmaeAtribute::stars = 0;
+  GmaeAtribute::currentCarObj = nullptr;
+  GmaeAtribute::isNormal = false;
+  GmaeAtribute::currentMusicIndex = 0;
+  GmaeAtribute::carHelpLineNum = 0;
+  GmaeAtribute::currentOwnStars = 0;
+  GmaeAtribute::startButton = true;
+  GmaeAtribute::isFirstStageTarget = false;
+}
+
 void applyRunStartOptions(const std::string& mode, std::optional<int> checkpoint) {
   GmaeAtribute::isNormal = mode != "special";
   if (checkpoint) {

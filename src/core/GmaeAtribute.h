@@ -53,6 +53,10 @@ class GmaeAtribute {
 void setStageStartState(int stageIndex, bool isNormal, const std::string& lightControl,
                         int carHelpLine);
 
+// Puts every shared member back to its process-start value (tests and benchmarks that run many
+// scenes in one process).
+void restoreSharedStateDefaults();
+
 // The command line's run options for a stage opened directly: mode "normal" / "special", and a
 // checkpoint, which also skips the start page as a revive does.
 void applyRunStartOptions(const std::string& mode, std::optional<int> checkpoint);

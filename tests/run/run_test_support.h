@@ -43,19 +43,7 @@ class Player : public bc::InputSource {
 
 // The shared state of a fresh process.
 inline void resetSharedState() {
-  GmaeAtribute::currentStageCheckPoint = 0;
-  GmaeAtribute::isShowStart = true;
-  GmaeAtribute::isLightFlg = false;
-  GmaeAtribute::isLightControlFlg = false;
-  GmaeAtribute::isLineFlg = false;
-  GmaeAtribute::stars = 0;
-  GmaeAtribute::currentCarObj = nullptr;
-  GmaeAtribute::isNormal = false;
-  GmaeAtribute::currentMusicIndex = 0;
-  GmaeAtribute::carHelpLineNum = 0;
-  GmaeAtribute::currentOwnStars = 0;
-  GmaeAtribute::startButton = true;
-  GmaeAtribute::isFirstStageTarget = false;
+  restoreSharedStateDefaults();
   Follow::smoothTime = 0.5f;
 }
 

@@ -22,19 +22,7 @@ namespace bctest {
 
 // Process-start values of the shared state and the run report, for tests that run in one process.
 inline void resetGameStatics() {
-  GmaeAtribute::currentStageCheckPoint = 0;
-  GmaeAtribute::isShowStart = true;
-  GmaeAtribute::isLightFlg = false;
-  GmaeAtribute::isLightControlFlg = false;
-  GmaeAtribute::isLineFlg = false;
-  GmaeAtribute::stars = 0;
-  GmaeAtribute::currentCarObj = nullptr;
-  GmaeAtribute::isNormal = false;
-  GmaeAtribute::currentMusicIndex = 0;
-  GmaeAtribute::carHelpLineNum = 0;
-  GmaeAtribute::currentOwnStars = 0;
-  GmaeAtribute::startButton = true;
-  GmaeAtribute::isFirstStageTarget = false;
+  restoreSharedStateDefaults();
   ScrollRectHelper::lastCommonAwardDatas.clear();
   ScrollRectHelper::lastFirstAwardDatas.clear();
   ShowPageManager::lastResult = "running";
