@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,14 @@ bool writeReport(const std::string& where, const nlohmann::json& report) {
   return static_cast<bool>(out);
 }
 
+// "shots/f.png", 3 -> "shots/f-003.png": the n-th of a series of screenshots.
+std::string numberedShot(const std::string& file, int n) {
+  std::filesystem::path p(file);
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "-%03d", n);
+  return (p.parent_path() / (p.stem().string() + suffix + p.extension().string())).string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +138,7 @@ int main(int argc, char** argv) {
     }
     clock.setStart(*when);
   }
-  clock.setRealTime(!opt.headless && opt.date.empty());
+  clock.setRealTime(!opt.headless && !opt.fixedStep && opt.date.empty());
 
   bc::SceneManager scenes;
   scenes.addSceneDir(std::filesystem::path(BC_ASSET_DIR) / "scenes");
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
   // Windowed: the sound card, or silence at the wall-clock rate when none opens.
   std::unique_ptr<bc::AudioDevice> audio;
-  if (opt.headless) {
+  if (opt.headless || opt.fixedStep) {
     audio = bc::makeSimulatedAudioDevice(mixer);
   } else {
     std::string why;
@@ -262,10 +271,13 @@ int main(int argc, char** argv) {
     }
   } else {
     // Real frame times, clamped so that a stall (a drag of the window, a breakpoint) does not
-    // teleport the run; --seconds / --frames bound the run as in headless mode.
+    // teleport the run; --seconds / --frames bound the run as in headless mode. --fixed-step
+    // steps 1/fps instead.
     using Steady = std::chrono::steady_clock;
     bool shotPending = !opt.screenshotFile.empty();
-    double dt = 1.0 / 60;
+    double shotAt = opt.screenshotAt;
+    int shotIndex = 0;
+    double dt = 1.0 / (opt.fixedStep ? opt.fps : 60);
     auto last = Steady::now();
     for (long i = 0; !opt.frames || i < *opt.frames; ++i) {
       if (opt.seconds && engine.seconds() >= *opt.seconds) break;
@@ -274,20 +286,28 @@ int main(int argc, char** argv) {
       renderer->setDrawableSize(size.x, size.y);
       engine.frame(dt);
       simSeconds = engine.seconds();
-      if (shotPending && engine.seconds() >= opt.screenshotAt) {
-        shotPending = false;
+      if (shotPending && engine.seconds() >= shotAt) {
         std::string why;
-        if (!bc::writePng(opt.screenshotFile, renderer->readFrame(), why)) {
+        const std::string file = opt.screenshotEvery ? numberedShot(opt.screenshotFile, shotIndex++)
+                                                     : opt.screenshotFile;
+        if (!bc::writePng(file, renderer->readFrame(), why)) {
           std::fprintf(stderr, "beatcar: cannot write the screenshot: %s\n", why.c_str());
           failed = true;
         }
+        if (opt.screenshotEvery && !failed)
+          shotAt += *opt.screenshotEvery;
+        else
+          shotPending = false;
       }
       window->present();
       if (input.quit || scenes.quitRequested()) break;
+      if (opt.fixedStep) continue;
       const auto now = Steady::now();
       dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
       last = now;
     }
+    // A series ends with the run; only a single screenshot that never came is an error.
+    if (opt.screenshotEvery && shotIndex > 0) shotPending = false;
     if (shotPending) {
       std::fprintf(stderr, "beatcar: the run ended at %.3f s, before --at %.3f s: no screenshot\n",
                    engine.seconds(), opt.screenshotAt);

@@ -24,6 +24,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--screenshot", o.screenshotFile, "save a PNG of the frame shown at --at");
   app.add_option("--at", o.screenshotAt, "seconds at which --screenshot is taken")
       ->check(CLI::NonNegativeNumber);
+  app.add_option("--every", o.screenshotEvery,
+                 "with --screenshot: one every this many seconds, FILE-<n>.png")
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--fixed-step", o.fixedStep,
+               "windowed: frames advance 1/--fps each and the audio is simulated");
   app.add_option("--mode", o.mode, "mode of a stage opened with --scene")
       ->check(CLI::IsMember({"normal", "special"}));
   app.add_option("--checkpoint", o.checkpoint,

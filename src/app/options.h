@@ -19,6 +19,11 @@ struct Options {
   std::string date;
   std::string screenshotFile;
   double screenshotAt = 0;
+  // With a value: a screenshot every this many seconds from --at on, "<stem>-<n>.png" (n from 0).
+  std::optional<double> screenshotEvery;
+  // Windowed: every frame advances 1/fps and the audio is simulated, so a windowed run is as
+  // repeatable as a headless one and usually faster than real time.
+  bool fixedStep = false;
   std::string mode = "normal";
   std::optional<int> checkpoint;
   std::string configFile;

@@ -75,6 +75,9 @@ void ShowPageManager::onCreate() {
   }
 
   setActive(helpLineObj, GmaeAtribute::isLineFlg);
+  // The guide button shows the state the line starts in (the flag outlives the scene).
+  if (lineImage && lineSprite0 && lineSprite1)
+    lineImage->sprite = GmaeAtribute::isLineFlg ? lineSprite1 : lineSprite0;
 
   if (GmaeAtribute::isFirstStageTarget && HandTargetObj) startHandTarget();
 
@@ -90,6 +93,8 @@ void ShowPageManager::onCreate() {
   starAniArgs = {.scale = bc::Vec3(1, 1, 0), .options = {.time = 0.5f}};
 
   if (GameResult) GamePageCG = GameResult->get<bc::AlphaGroup>();
+  if (FailButtons) failButtonsCG_ = FailButtons->get<bc::AlphaGroup>();
+  if (SuccessButtons) successButtonsCG_ = SuccessButtons->get<bc::AlphaGroup>();
 
   setActive(AwardObj, false);
   setActive(Award1, false);
@@ -202,6 +207,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
 }
 
 void ShowPageManager::showResultPage(bc::Object* targetOjb, float endAL) {
+  pageEndAlpha_ = endAL;
   if (!targetOjb) {
     PageOnUpdate(endAL);
     PageOnComplete();
@@ -215,6 +221,10 @@ void ShowPageManager::showResultPage(bc::Object* targetOjb, float endAL) {
 
 void ShowPageManager::PageOnUpdate(float value) {
   if (GamePageCG) GamePageCG->alpha = value;
+  // A tray that ignores the page's group reaches full cover as the page reaches its end alpha.
+  for (bc::AlphaGroup* tray : {failButtonsCG_, successButtonsCG_})
+    if (tray && tray->ignoreParentGroups)
+      tray->alpha = pageEndAlpha_ > 0 ? std::min(1.0f, value / pageEndAlpha_) : 1.0f;
 }
 
 void ShowPageManager::PageOnComplete() {

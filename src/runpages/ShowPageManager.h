@@ -113,6 +113,11 @@ class ShowPageManager : public bc::Behaviour {
   RunnerLink* runner() const;
 
   bool resultShown_ = false;
+  // The result page's button trays: solid, they follow the page's fade to its end alpha on their
+  // own when their groups ignore the page's.
+  bc::AlphaGroup* failButtonsCG_ = nullptr;
+  bc::AlphaGroup* successButtonsCG_ = nullptr;
+  float pageEndAlpha_ = 1;
 };
 
 // The run's keys of the JSON report: result, rate, stars, checkpoint, shared, records.

@@ -45,17 +45,24 @@ TEST_F(RunPagesTest, ResultPageFadesInThenStopsTheRunner) {
     } else {
       pages->showFailPage(false, 30);
     }
+    const std::string tray =
+        c.success ? "/Canvas/Result/SuccessButtons" : "/Canvas/Result/FailButtons";
     EXPECT_TRUE(shown("/Canvas/Result"));
     EXPECT_EQ(shown("/Canvas/Result/FailButtons"), !c.success);
     EXPECT_EQ(shown("/Canvas/Result/FailImage"), !c.success);
     EXPECT_EQ(shown("/Canvas/Result/SuccessButtons"), c.success);
     EXPECT_EQ(shown("/Canvas/Result/SuccessImage"), c.success);
     EXPECT_EQ(shown("/Canvas/Result/Stars"), c.success);
-    g.frames(17);
+    g.frames(9);
+    // Halfway through the fade the solid button tray is halfway to full cover.
+    const float page = g.get<bc::AlphaGroup>("/Canvas/Result").alpha;
+    EXPECT_NEAR(g.get<bc::AlphaGroup>(tray).alpha, page / c.alpha, 1e-4f);
+    g.frames(8);
     EXPECT_FALSE(runner().over);
     g.frames(2);
     EXPECT_TRUE(runner().over);
     EXPECT_FLOAT_EQ(g.get<bc::AlphaGroup>("/Canvas/Result").alpha, c.alpha);
+    EXPECT_FLOAT_EQ(g.get<bc::AlphaGroup>(tray).alpha, 1) << "the tray ends solid";
   }
 }
 

@@ -36,6 +36,11 @@ Json image(Vec4 color, bool raycast = true) {
   return scene::component("Image", {{"color", scene::color(color)}, {"raycastTarget", raycast}});
 }
 
+Json sprite(const char* name, Vec4 color = Vec4(1), bool raycast = false) {
+  return scene::component(
+      "Image", {{"sprite", name}, {"color", scene::color(color)}, {"raycastTarget", raycast}});
+}
+
 Json text(const std::string& s, int size, Vec4 color = Vec4(1)) {
   return scene::component("Text", {{"text", s},
                                    {"fontSize", size},
@@ -50,164 +55,247 @@ Json label(const std::string& name, const std::string& s, int size, Vec2 pos, Ve
   return o;
 }
 
-// A button: a coloured rectangle with a caption that calls `call` on `target`.
+// A picture child centred at `pos` in its parent.
+Json picture(const std::string& name, const char* file, Vec2 pos, Vec2 size, Vec4 color = Vec4(1)) {
+  Json o = rect(name, Vec2(0.5f), pos, size);
+  scene::add(o, "components", sprite(file, color));
+  return o;
+}
+
+// The soft shadow a plate casts: the plate's shape, dark, a little lower and wider.
+Json shadow(const std::string& name, const char* shape, Vec2 anchor, Vec2 pos, Vec2 size) {
+  Json o = rect(name, anchor, pos + Vec2(0, -8), size + Vec2(12, 8));
+  scene::add(o, "components", sprite(shape, Vec4(0, 0, 0, 0.35f)));
+  return o;
+}
+
+// The home scene's palette.
+const Vec4 kPanel{0.149f, 0.173f, 0.31f, 1};     // #262C4F
+const Vec4 kPanelDeep{0.086f, 0.1f, 0.196f, 1};  // #161932
+const Vec4 kPanelLift{0.196f, 0.227f, 0.4f, 1};  // #323A66
+const Vec4 kAccent{1.0f, 0.62f, 0.16f, 1};       // #FF9E29
+const Vec4 kCool{0.239f, 0.545f, 1.0f, 1};       // #3D8BFF
+const Vec4 kGold{1.0f, 0.824f, 0.247f, 1};       // #FFD23F
+const Vec4 kSoft{0.788f, 0.808f, 0.902f, 1};     // #C9CEE6
+const Vec4 kShade{0.02f, 0.024f, 0.047f, 0.6f};  // #05060C99
+const Vec4 kUnlit{0.2f, 0.22f, 0.36f, 1};
+
+// A pill button with an icon left of its caption; it calls `call` on `target`.
 Json button(const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 color,
             const std::string& caption, int fontSize, const std::string& target,
-            const std::string& call) {
+            const std::string& call, const char* icon = nullptr) {
   Json b = rect(name, anchor, pos, size);
-  scene::add(b, "components", image(color));
+  scene::add(b, "components", sprite(kPillShape, color, true));
   scene::add(b, "components",
              scene::component("Button", {{"onClick", Json::array({scene::call(target, call)})}}));
-  Json cap = stretch("Label");
+  const float iconSize = size.y * 0.5f;
+  const float shift = icon ? iconSize * 0.55f : 0;
+  if (icon)
+    scene::add(b, "children",
+               picture("Icon", icon, Vec2(-size.x * 0.5f + size.y * 0.62f, 0), Vec2(iconSize)));
+  Json cap = rect("Label", Vec2(0.5f), Vec2(shift, 0), Vec2(size.x - 2 * shift, size.y));
   scene::add(cap, "components", text(caption, fontSize));
   scene::add(b, "children", std::move(cap));
   return b;
 }
 
-const Vec4 kPanel{0.09f, 0.1f, 0.16f, 0.92f};
-const Vec4 kAccent{1.0f, 0.62f, 0.16f, 1};
-const Vec4 kCool{0.2f, 0.55f, 0.95f, 1};
-const Vec4 kQuiet{0.32f, 0.34f, 0.42f, 1};
-const Vec4 kGold{1.0f, 0.84f, 0.2f, 1};
-const Vec4 kUnlit{0.2f, 0.2f, 0.28f, 0.7f};
+// A round run button: a dark disc with a shadow, its icon (`Icon`, the picture the pages swap) and
+// a caption under it.
+void roundButton(Json& parent, const std::string& name, Vec2 pos, const char* icon,
+                 const std::string& caption, const std::string& call) {
+  const Vec2 size(136);
+  scene::add(parent, "children", shadow(name + "Shadow", kRoundShape, Vec2(1, 1), pos, size));
+  Json b = rect(name, Vec2(1, 1), pos, size);
+  scene::add(b, "components", sprite(kRoundShape, kPanel, true));
+  scene::add(
+      b, "components",
+      scene::component("Button", {{"onClick", Json::array({scene::call(kCanvasPath, call)})}}));
+  scene::add(b, "children", picture("Icon", icon, Vec2(0, 6), Vec2(84)));
+  Json cap = label("Caption", caption, 26, Vec2(0, -48), Vec2(130, 34), kSoft);
+  scene::add(b, "children", std::move(cap));
+  scene::add(parent, "children", std::move(b));
+}
 
 Json runButtons() {
   Json run = stretch("RunUI");
-  Json home = rect("HomeButton", Vec2(0, 1), Vec2(110, -110), Vec2(130, 130));
-  scene::add(home, "components", scene::component("Image", {{"sprite", kHomeIcon}}));
+  scene::add(run, "children",
+             shadow("HomeShadow", kRoundShape, Vec2(0, 1), Vec2(100, -110), Vec2(120)));
+  Json home = rect("HomeButton", Vec2(0, 1), Vec2(100, -110), Vec2(120, 120));
+  scene::add(home, "components", sprite(kRoundShape, kPanel, true));
   scene::add(home, "components",
              scene::component(
                  "Button", {{"onClick", Json::array({scene::call(
                                             kCanvasPath, "ShowPageManager.BackHomeHandler")})}}));
+  scene::add(home, "children", picture("Icon", kHomeIcon, Vec2(0), Vec2(70)));
   scene::add(run, "children", std::move(home));
-  Json counter = rect("StarCounter", Vec2(0.5f, 1), Vec2(0, -110), Vec2(640, 100));
+
+  // The star counter reads on a dark plate whatever the stage's colours behind it.
+  const Vec2 plate(500, 104);
+  scene::add(run, "children",
+             shadow("StarCounterShadow", kPlateShape, Vec2(0.5f, 1), Vec2(0, -110), plate));
+  Json counter = rect("StarCounter", Vec2(0.5f, 1), Vec2(0, -110), plate);
+  scene::add(counter, "components", sprite(kPlateShape, kPanelDeep));
   scene::add(counter, "components", text("获得星数：0", 44, kGold));
   scene::add(run, "children", std::move(counter));
-  scene::add(run, "children",
-             button("LineButton", Vec2(1, 1), Vec2(-110, -110), Vec2(140, 140), kCool, "引导", 36,
-                    kCanvasPath, "ShowPageManager.LineClickHandler"));
-  scene::add(run, "children",
-             button("LightButton", Vec2(1, 1), Vec2(-110, -280), Vec2(140, 140), kCool, "车灯", 36,
-                    kCanvasPath, "ShowPageManager.LightClickHandler"));
-  scene::add(run, "children",
-             button("LifeButton", Vec2(1, 1), Vec2(-110, -450), Vec2(140, 140), kCool, "复活", 36,
-                    kCanvasPath, "ShowPageManager.LifeClickHandler"));
+
+  roundButton(run, "LineButton", Vec2(-100, -110), kGuideIcon, "引导",
+              "ShowPageManager.LineClickHandler");
+  roundButton(run, "LightButton", Vec2(-100, -290), kHeadlightIcon, "车灯",
+              "ShowPageManager.LightClickHandler");
+  roundButton(run, "LifeButton", Vec2(-100, -470), kHeartAddIcon, "复活",
+              "ShowPageManager.LifeClickHandler");
+
   // The tutorial hand of the first stage: shown and pulsed by the pages, never clicked.
-  Json hand = rect("HandTarget", Vec2(0.5f, 0), Vec2(0, 460), Vec2(260, 260));
+  Json hand = rect("HandTarget", Vec2(0.5f, 0), Vec2(0, 480), Vec2(240, 240));
   hand["active"] = false;
-  scene::add(hand, "components", image(Vec4(1, 1, 1, 0.9f), false));
+  scene::add(hand, "components", sprite(kHandIcon));
   scene::add(hand, "components", scene::component("AlphaGroup", {{"alpha", 0.8}}));
-  scene::add(hand, "children", label("Caption", "点击屏幕转弯", 40, Vec2(0, -190), Vec2(600, 80)));
+  Json caption = rect("Caption", Vec2(0.5f), Vec2(0, -190), Vec2(440, 84));
+  scene::add(caption, "components",
+             sprite(kPillShape, Vec4(kPanelDeep.x, kPanelDeep.y, kPanelDeep.z, 0.9f)));
+  scene::add(caption, "components", text("点击屏幕转弯", 40));
+  scene::add(hand, "children", std::move(caption));
   scene::add(run, "children", std::move(hand));
   return run;
 }
 
 Json startPage(const StageDescription& stage) {
   Json page = stretch("StartPage");
-  scene::add(page, "components", image(Vec4(0.02f, 0.03f, 0.08f, 0.6f)));
-  scene::add(page, "children", label("Title", stage.title, 88, Vec2(0, 360), Vec2(960, 160)));
-  scene::add(
-      page, "children",
-      label("Hint", "跟着节拍点击转弯", 44, Vec2(0, 220), Vec2(960, 90), Vec4(0.85f, 0.88f, 1, 1)));
+  scene::add(page, "components", image(kShade));
+  const Vec2 size(800, 1000);
+  scene::add(page, "children", shadow("PanelShadow", kCardShape, Vec2(0.5f), Vec2(0, -80), size));
+  Json panel = rect("Panel", Vec2(0.5f), Vec2(0, -80), size);
+  scene::add(panel, "components", sprite(kCardShape, kPanel));
+  Json pic = rect("Cover", Vec2(0.5f), Vec2(0, 180), Vec2(560, 420));
+  scene::add(pic, "components",
+             scene::component("Image", {{"sprite", coverPicture(stage)},
+                                        {"preserveAspect", true},
+                                        {"raycastTarget", false}}));
+  scene::add(panel, "children", std::move(pic));
+  scene::add(panel, "children",
+             label("Title", stage.title, 80, Vec2(0, -110), Vec2(760, 120), kGold));
+  scene::add(panel, "children",
+             label("Hint", "跟着节拍点击转弯", 42, Vec2(0, -210), Vec2(760, 70), kSoft));
+  scene::add(page, "children", std::move(panel));
+  // On the card, but the page's own child: the autoplayer and the scripts click it by that path.
   scene::add(page, "children",
-             button("StartButton", Vec2(0.5f), Vec2(0, -320), Vec2(520, 170), kAccent, "开 始", 64,
-                    kCanvasPath, "ShowPageManager.StartGameHandler"));
+             button("StartButton", Vec2(0.5f), Vec2(0, -440), Vec2(520, 150), kAccent, "开 始", 60,
+                    kCanvasPath, "ShowPageManager.StartGameHandler", kPlayIcon));
   return page;
 }
 
 Json awardSlot(const std::string& name, Vec2 pos) {
-  Json slot = rect(name, Vec2(0.5f), pos, Vec2(260, 120));
+  Json slot = rect(name, Vec2(0.5f), pos, Vec2(280, 120));
   slot["active"] = false;
-  Json icon = rect("Icon", Vec2(0.5f), Vec2(-70, 0), Vec2(100, 100));
+  scene::add(slot, "components", sprite(kPillShape, kPanelLift));
+  Json icon = rect("Icon", Vec2(0.5f), Vec2(-80, 0), Vec2(90, 90));
   scene::add(icon, "components", scene::component("Image", {{"sprite", kEnergyIcon}}));
   scene::add(slot, "children", std::move(icon));
-  scene::add(slot, "children", label("Amount", "+0", 48, Vec2(60, 0), Vec2(150, 100)));
+  scene::add(slot, "children", label("Amount", "+0", 48, Vec2(40, 0), Vec2(170, 100), kGold));
   return slot;
+}
+
+// A row of three stars at `y` in the page: `Socket`s for the unlit shapes or `Star`s that pop.
+Json starRow(const std::string& name, const std::string& item, float y, bool lit) {
+  Json row = rect(name, Vec2(0.5f), Vec2(0, y), Vec2(680, 210));
+  for (int i = 0; i < 3; ++i) {
+    // The middle star sits higher and larger, as on a podium.
+    const float lift = i == 1 ? 24.0f : 0.0f, size = i == 1 ? 200.0f : 170.0f;
+    Json s = rect(item + std::to_string(i), Vec2(0.5f), Vec2(-215.0f + 215.0f * i, lift),
+                  Vec2(size, size));
+    if (lit) s["scale"] = scene::vec(Vec3(0));
+    scene::add(s, "components", sprite(lit ? kStarIcon : kStarOffIcon, lit ? Vec4(1) : kUnlit));
+    scene::add(row, "children", std::move(s));
+  }
+  return row;
 }
 
 Json resultPage() {
   Json page = stretch("GameResult");
   page["active"] = false;
-  scene::add(page, "components", image(Vec4(0.02f, 0.02f, 0.05f, 1)));
+  scene::add(page, "components", image(Vec4(0.02f, 0.024f, 0.047f, 1)));
   scene::add(page, "components", scene::component("AlphaGroup", {{"alpha", 0.0}}));
 
-  scene::add(
-      page, "children",
-      label("FailImage", "挑战失败", 96, Vec2(0, 620), Vec2(900, 180), Vec4(1, 0.45f, 0.4f, 1)));
-  // The unlit stars hang under the success headline (shown with it, drawn before the star row);
-  // the lit ones pop up over them from nothing as the page's star tween scales them to 1.
-  Json headline = label("SuccessImage", "挑战成功", 96, Vec2(0, 620), Vec2(900, 180), kGold);
-  for (int i = 0; i < 3; ++i) {
-    Json socket = rect("Socket" + std::to_string(i), Vec2(0.5f), Vec2(-210.0f + 210.0f * i, -220),
-                       Vec2(180, 180));
-    scene::add(socket, "components",
-               scene::component("Image", {{"sprite", kStarIcon},
-                                          {"color", scene::color(kUnlit)},
-                                          {"raycastTarget", false}}));
-    scene::add(headline, "children", std::move(socket));
-  }
+  // One rounded panel carries the result; the page's fade shows the stage dimly around it.
+  const Vec2 size(960, 1480);
+  scene::add(page, "children", shadow("PanelShadow", kPageShape, Vec2(0.5f), Vec2(0, 40), size));
+  Json panel = rect("Panel", Vec2(0.5f), Vec2(0, 40), size);
+  scene::add(panel, "components", sprite(kPageShape, kPanel));
+  scene::add(page, "children", std::move(panel));
+
+  Json failHead = rect("FailImage", Vec2(0.5f), Vec2(0, 620), Vec2(900, 180));
+  scene::add(failHead, "components", text("挑战失败", 92, Vec4(1, 0.45f, 0.4f, 1)));
+  scene::add(page, "children", std::move(failHead));
+
+  // The success headline carries the burst behind the stars and the unlit sockets (shown with it,
+  // drawn before the star row); the lit stars pop up over them as the page's tween scales them.
+  Json headline = rect("SuccessImage", Vec2(0.5f), Vec2(0, 620), Vec2(900, 180));
+  Json burst =
+      picture("Burst", kBurstIcon, Vec2(0, -220), Vec2(620), Vec4(kGold.x, kGold.y, kGold.z, 0.3f));
+  scene::add(headline, "children", std::move(burst));
+  Json title = stretch("Title");
+  scene::add(title, "components", text("挑战成功", 92, kGold));
+  scene::add(headline, "children", std::move(title));
+  scene::add(headline, "children", starRow("Sockets", "Socket", -220, false));
   scene::add(page, "children", std::move(headline));
+  scene::add(page, "children", starRow("StarsRow", "Star", 400, true));
 
-  Json stars = rect("StarsRow", Vec2(0.5f), Vec2(0, 400), Vec2(680, 210));
-  for (int i = 0; i < 3; ++i) {
-    Json s =
-        rect("Star" + std::to_string(i), Vec2(0.5f), Vec2(-210.0f + 210.0f * i, 0), Vec2(180, 180));
-    s["scale"] = scene::vec(Vec3(0));
-    scene::add(s, "components",
-               scene::component("Image", {{"sprite", kStarIcon}, {"raycastTarget", false}}));
-    scene::add(stars, "children", std::move(s));
-  }
-  scene::add(page, "children", std::move(stars));
-
-  Json bar = rect("Process", Vec2(0.5f), Vec2(0, 170), Vec2(820, 56));
-  scene::add(bar, "components", image(kQuiet));
+  Json bar = rect("Process", Vec2(0.5f), Vec2(0, 190), Vec2(780, 40));
+  scene::add(bar, "components", sprite(kPillShape, kPanelDeep));
   scene::add(bar, "components",
              scene::component("Slider", {{"minValue", 0.0}, {"maxValue", 1.0}, {"value", 0.0}}));
   Json fill = stretch("Fill");
   scene::add(fill, "components",
-             scene::component("Image", {{"color", scene::color(kAccent)},
+             scene::component("Image", {{"sprite", kPillShape},
+                                        {"color", scene::color(kAccent)},
                                         {"fillMethod", "Horizontal"},
                                         {"fillAmount", 0.0},
                                         {"raycastTarget", false}}));
   scene::add(bar, "children", std::move(fill));
   scene::add(page, "children", std::move(bar));
-  scene::add(page, "children", label("ProText", "0%", 52, Vec2(0, 80), Vec2(400, 90)));
-  scene::add(page, "children",
-             label("ResultInfo", "", 42, Vec2(0, -20), Vec2(960, 90), Vec4(0.85f, 0.88f, 1, 1)));
+  scene::add(page, "children", label("ProText", "0%", 56, Vec2(0, 105), Vec2(400, 90)));
+  scene::add(page, "children", label("ResultInfo", "", 40, Vec2(0, 15), Vec2(900, 80), kSoft));
 
-  Json award = rect("AwardObj", Vec2(0.5f), Vec2(0, -200), Vec2(700, 160));
+  Json award = rect("AwardObj", Vec2(0.5f), Vec2(0, -150), Vec2(700, 160));
   award["active"] = false;
   scene::add(award, "children", awardSlot("Award1", Vec2(-170, 0)));
   scene::add(award, "children", awardSlot("Award2", Vec2(170, 0)));
   scene::add(page, "children", std::move(award));
 
-  Json fail = rect("FailButtons", Vec2(0.5f), Vec2(0, -520), Vec2(1000, 460));
+  // The buttons sit on solid trays: under the page's fade (to 0.7 on a fail) the falling car
+  // would otherwise show through them. The pages fade the trays in with the page.
+  Json fail = rect("FailButtons", Vec2(0.5f), Vec2(0, -480), Vec2(880, 420));
   fail["active"] = false;
-  Json revive = button("ContinueButton", Vec2(0.5f), Vec2(0, 80), Vec2(520, 160), kAccent, "复 活",
+  scene::add(fail, "components", sprite(kTrayShape, kPanelDeep));
+  scene::add(fail, "components",
+             scene::component("AlphaGroup", {{"alpha", 0.0}, {"ignoreParentGroups", true}}));
+  Json revive = button("ContinueButton", Vec2(0.5f), Vec2(0, 90), Vec2(560, 150), kAccent, "复 活",
                        60, kCanvasPath, "ShowPageManager.ContinueGameHandler");
   // The revive heart turns slowly beside the caption.
-  Json heart = rect("Heart", Vec2(0, 0.5f), Vec2(80, 0), Vec2(100, 100));
-  scene::add(heart, "components",
-             scene::component("Image", {{"sprite", kHeartIcon}, {"raycastTarget", false}}));
+  Json heart = rect("Heart", Vec2(0, 0.5f), Vec2(90, 0), Vec2(96, 96));
+  scene::add(heart, "components", sprite(kHeartIcon));
   scene::add(heart, "components", scene::component("HeartShowManager"));
   scene::add(revive, "children", std::move(heart));
   scene::add(fail, "children", std::move(revive));
   scene::add(fail, "children",
-             button("RestartButton", Vec2(0.5f), Vec2(-230, -130), Vec2(380, 140), kCool,
-                    "重新开始", 48, kCanvasPath, "ButtonController.Restart"));
+             button("RestartButton", Vec2(0.5f), Vec2(-205, -95), Vec2(390, 130), kCool, "重新开始",
+                    44, kCanvasPath, "ButtonController.Restart", kRetryIcon));
   scene::add(fail, "children",
-             button("HomeButton", Vec2(0.5f), Vec2(230, -130), Vec2(380, 140), kQuiet, "返回主页",
-                    48, kCanvasPath, "ShowPageManager.GoHomeHandler"));
+             button("HomeButton", Vec2(0.5f), Vec2(205, -95), Vec2(390, 130), kPanelLift,
+                    "返回主页", 44, kCanvasPath, "ShowPageManager.GoHomeHandler", kHomeIcon));
   scene::add(page, "children", std::move(fail));
 
-  Json success = rect("SuccessButtons", Vec2(0.5f), Vec2(0, -520), Vec2(1000, 460));
+  Json success = rect("SuccessButtons", Vec2(0.5f), Vec2(0, -480), Vec2(880, 240));
   success["active"] = false;
+  scene::add(success, "components", sprite(kTrayShape, kPanelDeep));
+  scene::add(success, "components",
+             scene::component("AlphaGroup", {{"alpha", 0.0}, {"ignoreParentGroups", true}}));
   scene::add(success, "children",
-             button("RestartButton", Vec2(0.5f), Vec2(-230, -60), Vec2(380, 140), kCool, "再玩一次",
-                    48, kCanvasPath, "ButtonController.Restart"));
+             button("RestartButton", Vec2(0.5f), Vec2(-205, 0), Vec2(390, 130), kCool, "再玩一次",
+                    44, kCanvasPath, "ButtonController.Restart", kRetryIcon));
   scene::add(success, "children",
-             button("HomeButton", Vec2(0.5f), Vec2(230, -60), Vec2(380, 140), kAccent, "返回主页",
-                    48, kCanvasPath, "ShowPageManager.GoHomeHandler"));
+             button("HomeButton", Vec2(0.5f), Vec2(205, 0), Vec2(390, 130), kAccent, "返回主页", 44,
+                    kCanvasPath, "ShowPageManager.GoHomeHandler", kHomeIcon));
   scene::add(page, "children", std::move(success));
   return page;
 }
@@ -220,7 +308,7 @@ Json confirmDialog() {
   scene::add(page, "components", image(Vec4(0, 0, 0, 0.55f)));
   Json panel = rect("Panel", Vec2(0.5f), Vec2(0, 0), Vec2(860, 620));
   panel["scale"] = scene::vec(Vec3(0));
-  scene::add(panel, "components", image(kPanel));
+  scene::add(panel, "components", sprite(kDialogShape, kPanel, true));
   scene::add(panel, "children", label("TitleText", "", 56, Vec2(0, 200), Vec2(780, 120), kGold));
   scene::add(panel, "children", label("InfoText", "", 42, Vec2(0, 40), Vec2(780, 160)));
   Json main = button("MainButton", Vec2(0.5f), Vec2(0, -180), Vec2(420, 140), kAccent, "", 52, self,
@@ -228,8 +316,8 @@ Json confirmDialog() {
   main["children"][0]["name"] = "ButtonText";
   scene::add(panel, "children", std::move(main));
   scene::add(panel, "children",
-             button("CloseButton", Vec2(1, 1), Vec2(-60, -60), Vec2(90, 90), kQuiet, "×", 56, self,
-                    "HintManager.CloseHandler"));
+             button("CloseButton", Vec2(1, 1), Vec2(-60, -60), Vec2(90, 90), kPanelLift, "×", 56,
+                    self, "HintManager.CloseHandler"));
   scene::add(page, "children", std::move(panel));
   scene::add(dialog, "children", std::move(page));
 
@@ -245,6 +333,10 @@ Json confirmDialog() {
 }
 
 }  // namespace
+
+std::string coverPicture(const StageDescription& stage) {
+  return "icons/cover_stage" + std::to_string(stage.carousel.index + 1) + ".svg";
+}
 
 scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath) {
   scene::Json canvas = scene::object("Canvas");
@@ -262,8 +354,11 @@ scene::Json runPagesCanvas(const StageDescription& stage, const std::string& gui
              scene::component("ShowPageManager", {{"startPage", c + "/StartPage"},
                                                   {"helpLineObj", guideLinePath},
                                                   {"HandTargetObj", c + "/RunUI/HandTarget"},
-                                                  {"lineImage", c + "/RunUI/LineButton"},
-                                                  {"lifeImage", c + "/RunUI/LifeButton"},
+                                                  {"lineImage", c + "/RunUI/LineButton/Icon"},
+                                                  {"lineSprite0", kGuideIcon},
+                                                  {"lineSprite1", kGuideOnIcon},
+                                                  {"lifeImage", c + "/RunUI/LifeButton/Icon"},
+                                                  {"lifeSprite1", kHeartIcon},
                                                   {"testText", c + "/RunUI/StarCounter"},
                                                   {"GameResult", r},
                                                   {"processSlider", r + "/Process"},

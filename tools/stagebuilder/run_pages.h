@@ -12,7 +12,7 @@ namespace stagebuilder {
 
 // Paths other parts of the scene refer to.
 inline constexpr const char* kCanvasPath = "/Canvas";
-inline constexpr const char* kLightButtonPath = "/Canvas/RunUI/LightButton";
+inline constexpr const char* kLightButtonPath = "/Canvas/RunUI/LightButton/Icon";
 inline constexpr const char* kStartButtonPath = "/Canvas/StartPage/StartButton";
 inline constexpr const char* kContinueButtonPath = "/Canvas/GameResult/FailButtons/ContinueButton";
 
@@ -22,6 +22,28 @@ inline constexpr const char* kEnergyIcon = "icons/energy.svg";
 inline constexpr const char* kDiamondIcon = "icons/diamond.svg";
 inline constexpr const char* kHeartIcon = "icons/heart.svg";
 inline constexpr const char* kHomeIcon = "icons/home.svg";
+inline constexpr const char* kStarOffIcon = "icons/star_off.svg";
+inline constexpr const char* kGuideIcon = "icons/guide.svg";
+inline constexpr const char* kGuideOnIcon = "icons/guide_on.svg";
+inline constexpr const char* kHeadlightIcon = "icons/headlight.svg";
+inline constexpr const char* kHeadlightOnIcon = "icons/headlight_on.svg";
+inline constexpr const char* kHeartAddIcon = "icons/heart_add.svg";
+inline constexpr const char* kHandIcon = "icons/hand.svg";
+inline constexpr const char* kPlayIcon = "icons/play.svg";
+inline constexpr const char* kRetryIcon = "icons/retry.svg";
+inline constexpr const char* kBurstIcon = "icons/burst.svg";
+// Shapes tinted by the pages: a pill, a disc, a wide plate, rounded panels (the dialog, the start
+// card, the result page, the button tray), each drawn at the aspect it is shown at.
+inline constexpr const char* kPillShape = "icons/pill.svg";
+inline constexpr const char* kRoundShape = "icons/round.svg";
+inline constexpr const char* kPlateShape = "icons/plate.svg";
+inline constexpr const char* kDialogShape = "icons/dialog.svg";
+inline constexpr const char* kCardShape = "icons/card.svg";
+inline constexpr const char* kPageShape = "icons/page.svg";
+inline constexpr const char* kTrayShape = "icons/tray.svg";
+
+// The start page's cover: the stage's picture in the home scene's carousel.
+std::string coverPicture(const StageDescription& stage);
 
 // `guideLinePath`: the guide line object the pages show or hide.
 scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath);

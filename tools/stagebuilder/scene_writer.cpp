@@ -107,6 +107,8 @@ Json runner(const Track& track) {
   fields["MainLineSpeed"] = st.speed;
   fields["ClickEffect"] = st.clickEffect;
   fields["lightImage"] = kLightButtonPath;
+  fields["lightSprite0"] = kHeadlightIcon;
+  fields["lightSprite1"] = kHeadlightOnIcon;
   fields["defaultCarObj"] = st.car;
 
   Json o = scene::object("MainLine", cps.front().position, track.startHeading());
@@ -479,9 +481,16 @@ void checkTemplates(const StageDescription& stage, const std::filesystem::path& 
   for (size_t i = 0; i < stage.effects.size(); ++i)
     need(stage.effects[i].effect, "effects[" + std::to_string(i) + "].effect");
   // The run pages' pictures are not the author's choice; a missing one is the game's fault.
-  for (const char* icon : {kStarIcon, kEnergyIcon, kDiamondIcon, kHeartIcon, kHomeIcon})
+  for (const char* icon :
+       {kStarIcon,    kEnergyIcon,  kDiamondIcon,   kHeartIcon,       kHomeIcon,     kStarOffIcon,
+        kGuideIcon,   kGuideOnIcon, kHeadlightIcon, kHeadlightOnIcon, kHeartAddIcon, kHandIcon,
+        kPlayIcon,    kRetryIcon,   kBurstIcon,     kPillShape,       kRoundShape,   kPlateShape,
+        kDialogShape, kCardShape,   kPageShape,     kTrayShape})
     if (!std::filesystem::exists(assetDir / icon))
       throw std::runtime_error(std::string("run pages: no picture ") + (assetDir / icon).string());
+  if (!std::filesystem::exists(assetDir / coverPicture(stage)))
+    throw std::runtime_error(stage.file + ": carousel.index: no cover " +
+                             (assetDir / coverPicture(stage)).string());
 }
 
 }  // namespace stagebuilder

@@ -137,7 +137,8 @@ void registerUiComponents(ComponentRegistry& r) {
   {
     Fields<AlphaGroup> f(r.add<AlphaGroup>("AlphaGroup"));
     f("alpha", &AlphaGroup::alpha)("interactable", &AlphaGroup::interactable)(
-        "blocksRaycasts", &AlphaGroup::blocksRaycasts);
+        "blocksRaycasts", &AlphaGroup::blocksRaycasts)("ignoreParentGroups",
+                                                       &AlphaGroup::ignoreParentGroups);
   }
   {
     Fields<ScrollView> f(r.add<ScrollView>("ScrollView"));

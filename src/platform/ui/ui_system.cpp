@@ -184,7 +184,7 @@ void UiSystem::collectNode(Object& obj, int parent, Vec2 clipMin, Vec2 clipMax, 
                            bool raycastable, bool interactable) {
   if (!obj.activeSelf()) return;
   if (auto* g = obj.get<AlphaGroup>(); g && g->enabled()) {
-    alpha *= g->alpha;
+    alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
     if (g->alpha <= 0 || !g->blocksRaycasts) raycastable = false;
     if (!g->interactable) interactable = false;
   }

@@ -170,6 +170,9 @@ class Slider : public Component {
 class AlphaGroup : public Component {
  public:
   float alpha = 1;  // multiplies the colour alpha of everything below
+  // The groups above do not fade this one (their hit and interactable rules still apply): a
+  // solid part of a faded page.
+  bool ignoreParentGroups = false;
   bool interactable = true;
   bool blocksRaycasts = true;
 };

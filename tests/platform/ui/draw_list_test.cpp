@@ -92,6 +92,22 @@ TEST_F(DrawListTest, AlphaGroupsMultiplyInDrawingOrder) {
   EXPECT_EQ(draw().quads.size(), 2u) << "inactive objects draw nothing";
 }
 
+TEST_F(DrawListTest, GroupThatIgnoresParentGroupsKeepsItsOwnAlpha) {
+  load(R"({"objects": [
+    {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+      {"name": "Page", "components": [{"class": "AlphaGroup", "alpha": 0.7},
+        {"class": "RectTransform"}],
+       "children": [{"name": "Tray", "components": [
+         {"class": "AlphaGroup", "alpha": 0.9, "ignoreParentGroups": true},
+         {"class": "RectTransform"}, {"class": "Image", "color": [1, 0, 0, 1]}],
+        "children": [{"name": "Inner", "components": [{"class": "AlphaGroup", "alpha": 0.5},
+          {"class": "RectTransform"}, {"class": "Image", "color": [0, 1, 0, 1]}]}]}]}]}]})");
+  const auto& q = draw().quads;
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_FLOAT_EQ(q[0].color.a, 0.9f) << "the page's 0.7 does not fade the tray";
+  EXPECT_FLOAT_EQ(q[1].color.a, 0.45f) << "groups below the tray multiply as usual";
+}
+
 TEST_F(DrawListTest, CanvasesDrawAndTakeHitsBySortOrder) {
   load(R"({"objects": [
     {"name": "Logic", "components": [{"class": "Probe"}]},
