@@ -225,7 +225,7 @@ void ScrollRectHelper::startMusicHandler() {
     return;
   }
   bc::Prefs* prefs = services().prefs;
-  const int energy = prefs ? prefs->getInt(prefkey::MainShandian, 0) : 0;
+  const int energy = prefs ? spendableBalance(*prefs, prefkey::MainShandian, services().log) : 0;
   if (energy <= 0) {
     notice("体力不足", "请购买体力开始游戏");
     return;
@@ -368,7 +368,7 @@ int ScrollRectHelper::getCurrentMillis() {
 }
 
 void ScrollRectHelper::InitData() {
-  if (services().prefs) seedStageRecords(*services().prefs);
+  if (services().prefs) seedStageRecords(*services().prefs, services().log);
 }
 
 int ScrollRectHelper::getStageStars(const std::string& key) {
