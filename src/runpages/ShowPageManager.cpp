@@ -5,6 +5,7 @@
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
 #include "home/HintManager.h"
@@ -178,6 +179,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
   rate = std::clamp(rate, 0, 99);
   lastResult = "fail";
   lastRate = rate;
+  playSound(services(), sound::Fail);
 
   setActive(starsObj, false);
   setActive(FailButtons, true);
@@ -269,6 +271,7 @@ void ShowPageManager::showSuccessPage() {
   resultShown_ = true;
   lastResult = "success";
   lastRate = 100;
+  playSound(services(), sound::Success);
 
   setActive(SuccessButtons, true);
   setActive(GameResult, true);
@@ -294,6 +297,7 @@ bc::Routine ShowPageManager::ShowStarEnu() {
     bc::Object* star = starsObj->child(static_cast<size_t>(j));
     if (star) {
       if (auto* image = star->get<bc::UiImage>()) image->sprite = starSprite;
+      playSound(services(), sound::Star);
       tweens().scale(*star, starAniArgs.scale, starAniArgs.options);
     }
     co_await bc::waitSeconds(0.5);
@@ -332,6 +336,7 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
     if (picture) picture->sprite = sprite;
     if (const auto amount = parseDecimal(amountText)) {
       addToStoredInt(*services().prefs, key, *amount);
+      playSound(services(), sound::Award);
     } else if (services().log) {
       services().log->error("award entry '" + data + "' has no whole amount; nothing paid");
     }
