@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>  // Required for: getpid()
+
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
@@ -61,7 +63,10 @@ fs::path workDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   std::replace(name.begin(), name.end(), '/', '_');
-  const fs::path dir = fs::path(::testing::TempDir()) / "stage_runs" / name;
+  // The temporary folder is shared by every build tree on the machine: the process id keeps two
+  // suites running at once (two checkouts, say) out of each other's runs.
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / "stage_runs" / (name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   return dir;
