@@ -64,7 +64,7 @@ ShowPageManager::~ShowPageManager() {
 
 void ShowPageManager::onCreate() {
   instance = this;
-  lastResult = "running";
+  lastResult = kNoResult;
 
   if (GmaeAtribute::isShowStart) {
     setActive(startPage, true);
