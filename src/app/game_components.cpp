@@ -10,12 +10,12 @@
 #include "decor/DecorComponents.h"
 #include "dialogs/HintManager.h"
 #include "home/MainPageController.h"
+#include "platform/scene/world.h"
 #include "run/Follow.h"
 #include "run/RunComponents.h"
 #include "run/RunReport.h"
 #include "runpages/ShowPageManager.h"
 #include "scenery/SceneryComponents.h"
-#include "platform/scene/world.h"
 #include "select/LoadingManager.h"
 #include "select/ScrollRectHelper.h"
 
