@@ -334,7 +334,8 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
     if (const auto amount = parseDecimal(amountText)) {
       addToStoredInt(*services().prefs, key, *amount);
     } else if (services().log) {
-      services().log->error("award entry " + bc::cappedForLog(data) + " has no whole amount; nothing paid");
+      services().log->error("award entry " + bc::cappedForLog(data) +
+                            " has no whole amount; nothing paid");
     }
   }
   if (label) label->text = "+" + amountText;
