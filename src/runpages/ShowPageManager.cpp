@@ -11,6 +11,7 @@
 #include "core/TextFields.h"
 #include "dialogs/HintManager.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
@@ -65,7 +66,7 @@ ShowPageManager::~ShowPageManager() {
 
 void ShowPageManager::onCreate() {
   instance = this;
-  lastResult = "running";
+  lastResult = kNoResult;
 
   if (GmaeAtribute::isShowStart) {
     setActive(startPage, true);
@@ -338,7 +339,8 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
       addToStoredInt(*services().prefs, key, *amount);
       playSound(services(), sound::Award);
     } else if (services().log) {
-      services().log->error("award entry '" + data + "' has no whole amount; nothing paid");
+      services().log->error("award entry " + bc::cappedForLog(data) +
+                            " has no whole amount; nothing paid");
     }
   }
   if (label) label->text = "+" + amountText;

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // Required for: getpid()
-
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
@@ -63,10 +61,8 @@ fs::path workDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   std::replace(name.begin(), name.end(), '/', '_');
-  // The temporary folder is shared by every build tree on the machine: the process id keeps two
-  // suites running at once (two checkouts, say) out of each other's runs.
-  const fs::path dir =
-      fs::path(::testing::TempDir()) / "stage_runs" / (name + "-" + std::to_string(getpid()));
+  // Under this build: other checkouts on the machine run the same tests at the same time.
+  const fs::path dir = fs::path(BC_BINARY_DIR) / "test-scratch" / "stage_runs" / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   return dir;
