@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/spectrum_analyser.h"
 
 namespace bc {
@@ -26,6 +27,8 @@ enum class State : std::uint8_t {
 
 struct Mixer::Voice {
   std::shared_ptr<const AudioClip> clip;
+  std::unique_ptr<audio_detail::ClipStream> stream;  // for a streamed clip
+  std::uint32_t clipSerial = 0;                      // tells clips at a reused address apart
   std::uint32_t generation = 0;
   bool alive = false;
   State state = State::Stopped;
@@ -46,6 +49,7 @@ struct Mixer::Voice {
 
 Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()) {
   voices_.reserve(32);
+  spectrumInput_.resize(SpectrumAnalyser::kWindow);
 }
 
 Mixer::~Mixer() = default;
@@ -79,18 +83,25 @@ Mixer::VoiceId Mixer::createVoice() {
 
 void Mixer::destroyVoice(VoiceId id) {
   std::shared_ptr<const AudioClip> release;  // freed after unlocking
+  std::unique_ptr<audio_detail::ClipStream> releaseStream;
   std::lock_guard lock(mutex_);
   if (Voice* v = find(id)) {
     release = std::move(v->clip);
+    releaseStream = std::move(v->stream);
     v->alive = false;
     ++v->generation;
   }
 }
 
 void Mixer::setClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
+  // Opened before locking; the old clip and stream leave with these, after the lock is released.
+  std::unique_ptr<audio_detail::ClipStream> stream;
+  if (clip && clip->streamed()) stream = std::make_unique<audio_detail::ClipStream>(clip);
   std::lock_guard lock(mutex_);
   if (Voice* v = find(id)) {
-    std::swap(v->clip, clip);  // the old clip leaves with `clip`, after the lock is released
+    std::swap(v->clip, clip);
+    std::swap(v->stream, stream);
+    ++v->clipSerial;
     v->state = State::Stopped;
     v->cue(0);
   }
@@ -103,11 +114,19 @@ std::shared_ptr<const AudioClip> Mixer::clip(VoiceId id) const {
 }
 
 void Mixer::play(VoiceId id) {
-  std::lock_guard lock(mutex_);
-  Voice* v = find(id);
-  if (!v || !v->clip || v->state == State::Playing || v->state == State::Draining) return;
-  v->cue(v->cursor >= v->clipFrames() ? 0 : v->cursor);
-  v->state = State::Playing;
+  {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(id);
+    if (!v || !v->clip || v->state == State::Playing || v->state == State::Draining) return;
+    v->cue(v->cursor >= v->clipFrames() ? 0 : v->cursor);
+    v->state = State::Playing;
+  }
+  primeStreams();
+}
+
+// A device that mixes should not wait for the next frame's decodeAhead() to hear a start or a cue.
+void Mixer::primeStreams() {
+  if (decodeAheadSeconds_ > 0.0) decodeAhead(decodeAheadSeconds_);
 }
 
 void Mixer::stop(VoiceId id) {
@@ -138,7 +157,10 @@ bool Mixer::isPlaying(VoiceId id) const {
 
 void Mixer::setLoop(VoiceId id, bool loop) {
   std::lock_guard lock(mutex_);
-  if (Voice* v = find(id)) v->loop = loop;
+  if (Voice* v = find(id)) {
+    if (v->stream && v->loop != loop) v->stream->clear();  // its wrapped part would be wrong
+    v->loop = loop;
+  }
 }
 
 bool Mixer::loop(VoiceId id) const {
@@ -159,6 +181,12 @@ float Mixer::volume(VoiceId id) const {
 }
 
 bool Mixer::setPosition(VoiceId id, double seconds) {
+  const bool exact = cue(id, seconds);
+  primeStreams();
+  return exact;
+}
+
+bool Mixer::cue(VoiceId id, double seconds) {
   std::lock_guard lock(mutex_);
   Voice* v = find(id);
   if (!v) return false;
@@ -239,9 +267,32 @@ void Mixer::measureDeviceRate(Clock::time_point handedAt) {
   deviceRate_ = std::clamp(framesAverage_ / intervalAverage_, 0.5 * kSampleRate, 2.0 * kSampleRate);
 }
 
+void Mixer::advance(int frames) {
+  std::lock_guard lock(mutex_);
+  timed_ = false;
+  render(nullptr, frames);
+}
+
+namespace {
+
+void addFrames(float* dst, const float* src, std::int64_t n, int channels, float volume) {
+  if (channels == 1) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      const float s = src[i] * volume;
+      dst[2 * i] += s;
+      dst[2 * i + 1] += s;
+    }
+  } else {
+    for (std::int64_t i = 0; i < 2 * n; ++i) dst[i] += src[i] * volume;
+  }
+}
+
+}  // namespace
+
+// out == nullptr: positions and states move exactly as when mixing, but nothing is summed or read.
 void Mixer::render(float* out, int frames) {
   if (frames <= 0) return;
-  std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+  if (out) std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
   for (Voice& v : voices_) {
     if (!v.alive) continue;
     if (v.state == State::Draining) {  // its last samples went out with the previous buffer
@@ -261,16 +312,18 @@ void Mixer::render(float* out, int frames) {
         v.cursor = 0;
       }
       const std::int64_t n = std::min<std::int64_t>(frames - done, end - v.cursor);
-      float* dst = out + done * kChannels;
-      const float* src = samples.data() + v.cursor * channels;
-      if (channels == 1) {
-        for (std::int64_t i = 0; i < n; ++i) {
-          const float s = src[i] * v.volume;
-          dst[2 * i] += s;
-          dst[2 * i + 1] += s;
+      if (out && !v.stream) {
+        addFrames(out + done * kChannels, samples.data() + v.cursor * channels, n, channels,
+                  v.volume);
+      } else if (out) {
+        // What the ring lacks (the decoder fell behind) plays as silence; the clock runs on.
+        for (std::int64_t k = 0; k < n;) {
+          const float* src = nullptr;
+          const std::int64_t got = std::min(n - k, v.stream->readable(v.cursor + k, v.loop, &src));
+          if (got == 0) break;
+          addFrames(out + (done + k) * kChannels, src, got, channels, v.volume);
+          k += got;
         }
-      } else {
-        for (std::int64_t i = 0; i < 2 * n; ++i) dst[i] += src[i] * v.volume;
       }
       v.cursor += n;
       done += n;
@@ -280,26 +333,99 @@ void Mixer::render(float* out, int frames) {
   }
 }
 
+void Mixer::decodeAhead(double seconds) {
+  decodeAheadSeconds_ = seconds;
+  const auto ahead = static_cast<std::int64_t>(std::max(0.0, seconds) * kSampleRate);
+  for (std::size_t i = 0; i < voices_.size(); ++i) {
+    audio_detail::ClipStream* stream = nullptr;
+    audio_detail::ClipStream::Plan plan;
+    bool loop = false;
+    {
+      std::lock_guard lock(mutex_);
+      Voice& v = voices_[i];
+      if (!v.alive || !v.stream || v.state != State::Playing) continue;
+      stream = v.stream.get();
+      loop = v.loop;
+      const std::int64_t keepBack = v.cursor - v.anchor + audio_detail::ClipStream::kHistory;
+      plan = stream->plan(v.cursor, ahead, keepBack, loop);
+    }
+    if (plan.frames == 0 && !plan.reset) continue;
+    // Only this thread replaces or destroys streams, so `stream` stays valid while unlocked.
+    stream->decode(plan, loop);
+    std::lock_guard lock(mutex_);
+    stream->commit(plan, loop);
+  }
+}
+
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
+  constexpr auto kWindow = static_cast<std::int64_t>(SpectrumAnalyser::kWindow);
   const Clock::time_point now = Clock::now();
-  std::shared_ptr<const AudioClip> clip;  // keeps the samples alive while the FFT runs unlocked
-  std::size_t endFrame = 0;
-  float gain = 0.0f;
+  std::lock_guard analyserLock(analyserMutex_);
+  SpectrumKey key;
+  const AudioClip* clip = nullptr;
+  audio_detail::ClipStream* stream = nullptr;
+  bool loop = false;
   {
     std::lock_guard lock(mutex_);
     const Voice* v = find(id);
     if (v && v->clip && audible(*v, now)) {
-      clip = v->clip;
-      endFrame = static_cast<std::size_t>(heardFrame(*v, now));
-      gain = v->volume;
+      key = {id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume};
+      clip = v->clip.get();
+      stream = v->stream.get();
+      loop = v->loop;
     }
   }
   if (!clip) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  std::lock_guard lock(analyserMutex_);
-  analyser_->analyse(*clip, endFrame, gain, out);
+  // Several bars read the same music in one frame: analyse it once.
+  if (key == lastSpectrumKey_) {
+    std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
+    return;
+  }
+  const std::int64_t end = std::min(key.endFrame, static_cast<std::int64_t>(clip->frames()));
+  const std::int64_t from = std::max<std::int64_t>(0, end - kWindow);
+  // Frames before the clip's start read as silence, as they do after a loop wraps.
+  const auto silent = static_cast<std::size_t>(kWindow - (end - from));
+  std::fill_n(spectrumInput_.begin(), silent, 0.0f);
+  if (!stream) {
+    for (std::int64_t f = from; f < end; ++f)
+      spectrumInput_[silent + static_cast<std::size_t>(f - from)] =
+          clip->sample(static_cast<std::size_t>(f), 0);
+  } else {
+    // Decoded on demand when nothing fed the ring (a device that does not mix); at most the
+    // frames since the last read, or a seek. Only this thread replaces or destroys streams.
+    audio_detail::ClipStream::Plan plan;
+    {
+      std::lock_guard lock(mutex_);
+      plan = stream->plan(from, end - from, 0, loop);
+    }
+    if (plan.frames > 0 || plan.reset) {
+      stream->decode(plan, loop);
+      std::lock_guard lock(mutex_);
+      stream->commit(plan, loop);
+    }
+    std::lock_guard lock(mutex_);
+    const int channels = clip->channels();
+    for (std::int64_t f = from; f < end;) {
+      const float* src = nullptr;
+      const std::int64_t got = stream->readable(f, loop, &src);
+      const std::size_t at = silent + static_cast<std::size_t>(f - from);
+      if (got == 0) {  // undecodable: silence
+        std::fill(spectrumInput_.begin() + static_cast<std::ptrdiff_t>(at), spectrumInput_.end(),
+                  0.0f);
+        break;
+      }
+      const std::int64_t n = std::min(got, end - f);
+      for (std::int64_t k = 0; k < n; ++k)
+        spectrumInput_[at + static_cast<std::size_t>(k)] = src[k * channels];
+      f += n;
+    }
+  }
+  analyser_->analyse(spectrumInput_, key.gain, lastSpectrum_);
+  lastSpectrumKey_ = key;
+  std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
 }
 
 }  // namespace bc

@@ -20,6 +20,11 @@
 // A non-looping voice that runs out stops by itself with its position at the end of the clip;
 // play() on a voice that sits at the end starts it again from 0.
 //
+// Streamed clips (AudioClip::streamed()) are decoded per voice into a ring buffer holding the
+// frames around its position, fed by decodeAhead() for a device that mixes and by spectrum() for
+// one that only advances; positions, spectra and mixed samples equal those of the same file
+// decoded whole. A cue costs one seek of the decoder, a few milliseconds.
+//
 // Spectrum: magnitudes of a 1024-point real FFT (kissfft) over the 1024 samples of channel 0 that
 // end at the current position (zeros before the clip's start), Blackman window, voice volume
 // applied. Bin i is centred on i * 48000 / 1024 Hz, i = 0 .. 511. Scale: |X[i]| / sum(window), so a
@@ -29,6 +34,7 @@
 // Output: mono clips go equally to both channels; there is no limiter (the device clips the sum).
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -87,7 +93,17 @@ class Mixer {
   // The same for a real-time device; handedAt is when the buffer went to the device (steady
   // clock read in its callback) and anchors the position interpolation.
   void mix(float* out, int frames, Clock::time_point handedAt);
+  // Moves every voice on by `frames` exactly as mix() would, without producing samples: for a
+  // device nobody listens to. Streamed clips are not decoded for it.
+  void advance(int frames);
 
+  // Main thread, once per frame, for a device that mixes streamed clips: decodes each playing
+  // streamed voice up to `seconds` ahead of its read head, outside the lock mix() takes. What a
+  // late decoder has not reached plays as silence and the position runs on.
+  void decodeAhead(double seconds);
+
+  // Main thread. A streamed voice with nothing decoded at the listener (see advance()) is decoded
+  // here, from its last read on or after a seek; repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
 
  private:
@@ -99,6 +115,8 @@ class Mixer {
   bool audible(const Voice& v, Clock::time_point now) const;
   void render(float* out, int frames);
   void measureDeviceRate(Clock::time_point handedAt);
+  bool cue(VoiceId id, double seconds);
+  void primeStreams();
 
   mutable std::mutex mutex_;  // guards everything below except the analyser
   std::vector<Voice> voices_;
@@ -108,9 +126,21 @@ class Mixer {
   double intervalAverage_ = 0.0;     // seconds between timed mix() calls
   double framesAverage_ = 0.0;       // frames per timed mix() call
   double deviceRate_ = kSampleRate;  // frames per second the device really drains
+  double decodeAheadSeconds_ = 0.0;  // main thread: the last decodeAhead(), 0 before any
 
+  // Guarded by analyserMutex_, which is taken before mutex_ and never inside it.
+  struct SpectrumKey {
+    VoiceId id = kNoVoice;
+    std::uint32_t clipSerial = 0;
+    std::int64_t endFrame = 0;
+    float gain = 0.0f;
+    bool operator==(const SpectrumKey&) const = default;
+  };
   std::mutex analyserMutex_;
   std::unique_ptr<SpectrumAnalyser> analyser_;
+  std::vector<float> spectrumInput_;
+  SpectrumKey lastSpectrumKey_;
+  std::array<float, kSpectrumBins> lastSpectrum_{};
 };
 
 }  // namespace bc

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/register_audio.h"
 #include "support/probe.h"
 #include "support/test_world.h"
 
@@ -88,6 +89,30 @@ TEST_F(SceneSwitchTest, LoadRequestSwitchesBetweenFramesAndStaticsSurvive) {
   EXPECT_NE(t.world().findByPath("/K2"), nullptr);
   EXPECT_EQ(Keeper::created, 2);
   EXPECT_EQ(Keeper::lastScene, "Second") << "creation handlers of the new scene see its name";
+}
+
+TEST_F(SceneSwitchTest, MusicNoSceneHoldsIsReleasedAtTheSwitch) {
+  bc::installAudioLoader(t.assets);
+  write("Two",
+        R"({"objects": [{"name": "K", "components": [{"class": "Keeper", "loadOnFirstUpdate": true,
+            "next": "One"}, {"class": "AudioSource", "clip": "music/stage1.ogg"},
+            {"class": "AudioSource", "clip": "music/stage2.ogg", "playOnAwake": true}]}]})");
+  write(
+      "One",
+      R"({"objects": [{"name": "K", "components": [{"class": "AudioSource", "clip": "music/stage2.ogg"}]}]})");
+  open("Two");
+  std::string error;
+  const std::weak_ptr<const bc::AudioClip> dropped =
+      t.assets.get<bc::AudioClip>("music/stage1.ogg", error);
+  const std::weak_ptr<const bc::AudioClip> kept =
+      t.assets.get<bc::AudioClip>("music/stage2.ogg", error);
+  ASSERT_FALSE(dropped.expired()) << error;
+  EXPECT_TRUE(kept.lock()->streamed()) << "stage music is streamed";
+  t.frames(1);
+  ASSERT_EQ(t.scenes.activeName(), "One");
+  EXPECT_TRUE(dropped.expired()) << "no scene uses it";
+  EXPECT_FALSE(kept.expired());
+  EXPECT_EQ(t.assets.get<bc::AudioClip>("music/stage2.ogg", error), kept.lock()) << "cached still";
 }
 
 TEST_F(SceneSwitchTest, ReloadAndAFailedLoadThatKeepsTheOldScene) {
