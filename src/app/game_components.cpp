@@ -1,11 +1,12 @@
 #include "app/game_components.h"
 
 // Game folders' registration headers are included here, one line each.
+#include "app/HomeReport.h"
 #include "autoplay/TurnMarker.h"
 #include "core/GmaeAtribute.h"
 #include "daily/register_daily.h"
 #include "decor/DecorComponents.h"
-#include "home/HomeReport.h"
+#include "dialogs/HintManager.h"
 #include "home/MainPageController.h"
 #include "run/RunComponents.h"
 #include "run/RunReport.h"
@@ -20,6 +21,7 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerRunComponents(registry);
   registerAutoplayComponents(registry);
   registerSelectComponents(registry);
+  registerDialogComponents(registry);
   registerHomeComponents(registry);
   registerRunpagesComponents(registry);
   registerDailyComponents(registry);

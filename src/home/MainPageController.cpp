@@ -5,9 +5,9 @@
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
+#include "dialogs/DialogAnimation.h"
+#include "dialogs/HintManager.h"
 #include "home/AdsManager.h"
-#include "home/DialogAnimation.h"
-#include "home/HintManager.h"
 #include "home/TallScreenLayout.h"
 #include "home/VideoManager.h"
 #include "platform/input/input_state.h"
@@ -129,10 +129,12 @@ void MainPageController::describe(bc::Fields<MainPageController>& f) {
 
 MainPageController::~MainPageController() {
   if (instance == this) instance = nullptr;
+  if (WalletView::shown == this) WalletView::shown = nullptr;
 }
 
 void MainPageController::onCreate() {
   instance = this;
+  WalletView::shown = this;
   initMainShandian();
   InitData();
   SetBasicValues();
@@ -414,13 +416,8 @@ void MainPageController::initSortData() {
   setText(MySortObj->child(4), "888");
 }
 
-void refreshHomeTopBar() {
-  if (MainPageController::instance) MainPageController::instance->refreshTopBar();
-}
-
 void registerHomeComponents(bc::ComponentRegistry& registry) {
   registry.add<MainPageController>("MainPageController");
-  registry.add<HintManager>("HintManager");
   registry.add<VideoManager>("VideoManager");
   registry.add<AdsManager>("AdsManager");
 }

@@ -27,12 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "core/WalletView.h"
 #include "platform/behaviour/behaviour.h"
 #include "platform/image/picture.h"
 #include "platform/scene/registry.h"
 #include "platform/ui/widgets.h"
 
-class MainPageController : public bc::Behaviour {
+class MainPageController : public bc::Behaviour, public WalletView {
  public:
   // The controller of the open home scene; null once that scene is gone, so a stage scene's
   // refreshTopBar call through it changes nothing.
@@ -98,7 +99,7 @@ class MainPageController : public bc::Behaviour {
   void ShowMessagePage();
 
   // Rewrites the three top-bar labels from the store; a missing label is skipped.
-  void refreshTopBar();
+  void refreshTopBar() override;
   // Daily energy top-up to TotalShandianNum.
   void initMainShandian();
   // First-run wallet seeding; then the stored car becomes GmaeAtribute::currentCarObj.
@@ -145,8 +146,5 @@ class MainPageController : public bc::Behaviour {
 
   bool shopReady_ = true;
 };
-
-// Calls refreshTopBar on the open home scene's controller, if there is one.
-void refreshHomeTopBar();
 
 void registerHomeComponents(bc::ComponentRegistry& registry);

@@ -261,8 +261,7 @@ TEST_P(EveryStage, AutoplayFinishesWithEveryStarInBothModesFromEveryCheckpoint) 
       EXPECT_EQ(r.report["rate"], 100);
       EXPECT_EQ(r.report["stars_in_scene"], static_cast<int>(scene.stars.size()));
       EXPECT_EQ(r.report["stars"], reachable);
-      for (const Json& e : r.report["log"])
-        EXPECT_NE(e["level"], "error") << e["text"];
+      for (const Json& e : r.report["log"]) EXPECT_NE(e["level"], "error") << e["text"];
     }
   }
 }

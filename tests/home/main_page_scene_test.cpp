@@ -4,7 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "home/HomeReport.h"
+#include "app/HomeReport.h"
 #include "home_test_support.h"
 #include "platform/audio/audio_clip.h"
 #include "select/ScrollRectHelper.h"

@@ -1,7 +1,7 @@
-#include "home/HintManager.h"
+#include "dialogs/HintManager.h"
 
 #include "core/SavedData.h"
-#include "home/MainPageController.h"
+#include "core/WalletView.h"
 #include "platform/prefs/prefs.h"
 
 void HintManager::describe(bc::Fields<HintManager>& f) {
@@ -46,7 +46,7 @@ void HintManager::ButtonHandler() {
     return;
   }
   prefs.setInt(prefkey::MainZuanshi, saturatingSub(diamonds, mCostNum));
-  refreshHomeTopBar();
+  refreshWalletView();
   // A copy: the action may open this dialog again and replace the stored one.
   const auto action = mActionListener;
   if (action) action();
@@ -65,4 +65,8 @@ void HintManager::HiddenDialog() {
 
 void HintManager::OnCompleteAni() {
   if (HintPage) HintPage->setActive(false);
+}
+
+void registerDialogComponents(bc::ComponentRegistry& registry) {
+  registry.add<HintManager>("HintManager");
 }
