@@ -53,7 +53,9 @@ class Awaiter : public bc::Behaviour {
 class SceneSwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::path(BC_BINARY_DIR) / "scene_switch_test";
+    // A folder per test: CTest runs them in parallel, and each writes its scene files.
+    dir = std::filesystem::path(BC_BINARY_DIR) / "scene_switch_test" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
     write(
         "First",
