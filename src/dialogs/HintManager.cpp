@@ -40,16 +40,20 @@ void HintManager::ButtonHandler() {
     return;
   }
   bc::Prefs& prefs = *services().prefs;
-  const int diamonds = prefs.getInt(prefkey::MainZuanshi, 0);
+  const int diamonds = spendableBalance(prefs, prefkey::MainZuanshi, services().log);
   if (diamonds < mCostNum) {
     ShowDialog("本次花费钻石不足", "", 0, false, nullptr);
     return;
   }
-  prefs.setInt(prefkey::MainZuanshi, saturatingSub(diamonds, mCostNum));
-  refreshWalletView();
-  // A copy: the action may open this dialog again and replace the stored one.
-  const auto action = mActionListener;
-  if (action) action();
+  {
+    // The charge and what it buys are stored together.
+    bc::PrefsBatch batch(prefs);
+    prefs.setInt(prefkey::MainZuanshi, saturatingSub(diamonds, mCostNum));
+    refreshWalletView();
+    // A copy: the action may open this dialog again and replace the stored one.
+    const auto action = mActionListener;
+    if (action) action();
+  }
   HiddenDialog();
 }
 

@@ -145,6 +145,12 @@ void MainPageController::onCreate() {
 }
 
 void MainPageController::onUpdate() {
+  // On the first frame, when every dialog of the scene exists.
+  if (!storeNoticeChecked_) {
+    storeNoticeChecked_ = true;
+    if (services().prefs && services().prefs->unsaved() && HintManager::instance)
+      HintManager::instance->ShowDialog("提示", kUnsavedNotice, 0, false, nullptr);
+  }
   const bc::InputState* input = services().input;
   if (input && input->escapePressed) setActive(ExitPage, true);
 }
@@ -203,7 +209,7 @@ void MainPageController::initMainShandian() {
 }
 
 void MainPageController::InitData() {
-  const int carNo = seedWallet(*services().prefs, TotalShandianNum);
+  const int carNo = seedWallet(*services().prefs, TotalShandianNum, services().log);
   if (carNo >= 0 && static_cast<size_t>(carNo) < CarObjList.size()) {
     GmaeAtribute::currentCarObj = CarObjList[static_cast<size_t>(carNo)];
     return;
@@ -282,14 +288,20 @@ void MainPageController::AddFuhuoTimes(int num) {
 
 void MainPageController::addMainShandianVedioCallback(int num) {
   // The date of the reward, not of the offer: a video watched across midnight counts tomorrow.
-  addToStoredInt(*services().prefs, prefkey::ShandianVideo + today(), 1);
-  addToStoredInt(*services().prefs, prefkey::MainShandian, num);
+  {
+    bc::PrefsBatch batch(*services().prefs);
+    addToStoredInt(*services().prefs, prefkey::ShandianVideo + today(), 1);
+    addToStoredInt(*services().prefs, prefkey::MainShandian, num);
+  }
   refreshTopBar();
 }
 
 void MainPageController::addZuanshiVedioNum(int addNum) {
-  addToStoredInt(*services().prefs, prefkey::ZuanshiVideo + today(), 1);
-  addToStoredInt(*services().prefs, prefkey::MainZuanshi, addNum);
+  {
+    bc::PrefsBatch batch(*services().prefs);
+    addToStoredInt(*services().prefs, prefkey::ZuanshiVideo + today(), 1);
+    addToStoredInt(*services().prefs, prefkey::MainZuanshi, addNum);
+  }
   refreshTopBar();
 }
 

@@ -4,7 +4,8 @@
 //
 // At creation, in this order: the instance slot, the daily energy top-up, the first-run wallet
 // seeding with the hand-over of the chosen car to GmaeAtribute::currentCarObj, the measure of the
-// main camera's visible area, the tall-screen layout, the home tab, and the shop list.
+// main camera's visible area, the tall-screen layout, the home tab, and the shop list. On its
+// first frame, when the store cannot be written this session, the confirm dialog says so.
 //
 // The wallet lives only in the preferences store; every addition saturates at the int limit and
 // is followed by refreshTopBar. Purchases go through the confirm dialog (HintManager), which
@@ -145,6 +146,10 @@ class MainPageController : public bc::Behaviour, public WalletView {
   std::string today() const;
 
   bool shopReady_ = true;
+  bool storeNoticeChecked_ = false;
 };
+
+// Shown on the home page when the store fell back to memory.
+inline constexpr const char* kUnsavedNotice = "存档无法写入，本次进度不会保存";
 
 void registerHomeComponents(bc::ComponentRegistry& registry);

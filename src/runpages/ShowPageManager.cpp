@@ -243,7 +243,7 @@ void ShowPageManager::ContinueGameHandler() {
     return;
   }
   bc::Prefs& prefs = *services().prefs;
-  const int hearts = prefs.getInt(prefkey::MainFuhuo, 0);
+  const int hearts = spendableBalance(prefs, prefkey::MainFuhuo, services().log);
   if (hearts >= 1) {
     prefs.setInt(prefkey::MainFuhuo, hearts - 1);
     r->GameContinue();
@@ -343,6 +343,8 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
   bc::Prefs& prefs = *services().prefs;
+  // The record guards the first-clear award: both are stored together or, after a kill, neither.
+  bc::PrefsBatch batch(prefs);
   prefs.setInt(prefkey::CurrentFinishStage, key);
 
   const std::string recordKey = stageRecordKey(key, isNormal);

@@ -337,7 +337,7 @@ int ScrollRectHelper::getCurrentMillis() {
 }
 
 void ScrollRectHelper::InitData() {
-  if (services().prefs) seedStageRecords(*services().prefs);
+  if (services().prefs) seedStageRecords(*services().prefs, services().log);
 }
 
 int ScrollRectHelper::getStageStars(const std::string& key) {

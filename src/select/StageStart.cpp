@@ -24,7 +24,7 @@ void startStage(const StageChoice& choice, const bc::Services& services) {
     return;
   }
   bc::Prefs& prefs = *services.prefs;
-  const int energy = prefs.getInt(prefkey::MainShandian, 0);
+  const int energy = spendableBalance(prefs, prefkey::MainShandian, services.log);
   if (energy <= 0) {
     notice("体力不足", "请购买体力开始游戏");
     return;
