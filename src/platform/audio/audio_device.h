@@ -4,7 +4,6 @@
 //    buffers. Its callback calls the timed Mixer::mix, so positions interpolate between buffers.
 //    Initialises only SDL's audio subsystem (balanced on destruction). Returns nullptr and an
 //    error text when no device opens; the caller logs it and picks the silent device.
-//    Its pump() decodes streamed music ahead of the callback (Mixer::decodeAhead).
 //  - makeSimulatedAudioDevice: headless and deterministic. pump(dt) advances the voices by exactly
 //    round(dt * 48000) frames (the fraction carries to the next pump), so positions and spectra
 //    depend only on the sequence of dt values. It mixes nothing (Mixer::advance).

@@ -22,19 +22,24 @@ std::int64_t ClipStream::offsetOf(std::int64_t frame, bool loop) const {
 }
 
 ClipStream::Plan ClipStream::plan(std::int64_t need, std::int64_t ahead, std::int64_t keepBack,
-                                  bool loop) const {
+                                  bool loop, std::int64_t maxFrames) const {
   Plan p;
+  p.generation = generation_;
   if (frames_ == 0 || need < 0 || need > frames_) return p;
+  keepBack = std::clamp<std::int64_t>(keepBack, 0, kCapacity / 2);
   // Without looping nothing lies past the end.
-  const std::int64_t limit = loop ? kCapacity : std::min(kCapacity, frames_ - need);
+  const std::int64_t limit =
+      loop ? kCapacity - keepBack : std::min(kCapacity - keepBack, frames_ - need);
   ahead = std::clamp<std::int64_t>(ahead, 0, limit);
+  maxFrames = std::clamp<std::int64_t>(maxFrames, 1, kCapacity);
   const std::int64_t o = count_ > 0 ? offsetOf(need, loop) : -1;
   // A short way past the ring's end is decoded through: cheaper than a seek.
   const bool reachable = o >= 0 && (o <= count_ || o - count_ + ahead <= kCapacity);
-  if (!reachable) {  // the ring is elsewhere: start over at `need`
+  if (!reachable) {  // the ring is elsewhere: start over at `need`, with what lies behind it
+    const std::int64_t back = std::min(keepBack, need);
     p.reset = true;
-    p.from = need;
-    p.frames = ahead;
+    p.from = need - back;
+    p.frames = std::min(back + ahead, maxFrames);
     return p;
   }
   const std::int64_t keptFrom = std::clamp<std::int64_t>(o - keepBack, 0, count_);
@@ -47,7 +52,7 @@ ClipStream::Plan ClipStream::plan(std::int64_t need, std::int64_t ahead, std::in
     next %= frames_;
   }
   p.from = next;
-  p.frames = loop ? want : std::min(want, frames_ - next);
+  p.frames = std::min(loop ? want : std::min(want, frames_ - next), maxFrames);
   return p;
 }
 
@@ -85,6 +90,10 @@ void ClipStream::decode(const Plan& plan, bool loop) {
 }
 
 void ClipStream::commit(const Plan& plan, bool loop) {
+  if (plan.generation != generation_) {
+    decoded_ = 0;
+    return;
+  }
   if (plan.reset) {
     head_ = 0;
     start_ = plan.from;

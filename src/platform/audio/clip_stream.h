@@ -3,16 +3,20 @@
 //
 // The ring holds a run of consecutive frames as the voice will play them: offset i is clip frame
 // (start + i), wrapping to the clip's start for a looping voice. Filling it is three steps so the
-// decoding itself runs outside the mixer's lock: plan() (locked) says which frames to decode,
-// decode() (unlocked, main thread) decodes them into scratch, commit() (locked) appends them,
-// dropping the oldest frames beyond the capacity. Only the main thread plans and decodes; mix()
-// only reads, under the lock, so it never decodes and never waits for the decoder.
+// decoding itself runs outside the mixer's lock: plan() (mixer lock) says which frames to decode,
+// decode() (no mixer lock) decodes them into scratch, commit() (mixer lock) appends them, dropping
+// the oldest frames beyond the capacity. Whoever fills it (the mixer's decoder thread, or the main
+// thread when the spectrum needs frames the decoder has not reached) holds decoding() throughout,
+// taken before the mixer's lock. mix() only reads, under the mixer's lock: it never decodes and
+// never waits for the decoder. The ring is always a true run of the clip's frames, so a fill
+// planned before the voice moved or was cued elsewhere commits harmlessly.
 //
 // A decode error or a file shorter than its header said reads as silence from there on.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -34,14 +38,21 @@ class ClipStream {
     std::int64_t from = 0;    // first clip frame to decode
     std::int64_t frames = 0;  // how many, wrapping at the end when looping
     bool reset = false;       // the ring restarts at `from` (a seek)
+    std::uint32_t generation = 0;
   };
-  // Frames to decode so the ring holds `ahead` frames from clip frame `need`, keeping `keepBack`
-  // frames before it.
-  Plan plan(std::int64_t need, std::int64_t ahead, std::int64_t keepBack, bool loop) const;
+  // At most `maxFrames` frames to decode so the ring holds `ahead` frames from clip frame `need`
+  // and the `keepBack` frames before it.
+  Plan plan(std::int64_t need, std::int64_t ahead, std::int64_t keepBack, bool loop,
+            std::int64_t maxFrames) const;
   void decode(const Plan& plan, bool loop);
   void commit(const Plan& plan, bool loop);
-  // Forgets the ring (the loop flag changed, so its wrapped part may be wrong).
-  void clear() { count_ = 0; }
+  // Forgets the ring (the loop flag changed, so its wrapped part may be wrong); a fill planned
+  // before is dropped at its commit.
+  void clear() {
+    count_ = 0;
+    ++generation_;
+  }
+  std::mutex& decoding() { return decoding_; }
 
   // Frames of clip frame `frame` onwards that the ring holds contiguously (up to the clip's end),
   // with *data pointing at the first; 0 when it does not hold that frame.
@@ -60,6 +71,8 @@ class ClipStream {
   std::int64_t head_ = 0;   // ring index of offset 0
   std::int64_t start_ = 0;  // clip frame at offset 0
   std::int64_t count_ = 0;
+  std::uint32_t generation_ = 0;
+  std::mutex decoding_;
   std::vector<float> scratch_;
   std::int64_t decoded_ = 0;  // frames in scratch_
 };

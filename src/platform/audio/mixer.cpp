@@ -20,23 +20,29 @@ enum class State : std::uint8_t {
   Stopped,  // cued at `cursor`
   Paused,   // likewise, after pause()
   Playing,
-  Draining,  // ran out during the last buffer; audible until the position reaches the end
+  Scheduled,  // waits for its reference voice to reach `startFrame`
+  Draining,   // ran out during the last buffer; audible until the position reaches the end
 };
 
 }  // namespace
 
 struct Mixer::Voice {
   std::shared_ptr<const AudioClip> clip;
-  std::unique_ptr<audio_detail::ClipStream> stream;  // for a streamed clip
-  std::uint32_t clipSerial = 0;                      // tells clips at a reused address apart
+  std::shared_ptr<audio_detail::ClipStream> stream;  // for a streamed clip
+  bool spectrumRead = false;     // its spectrum was asked for: decode even when nothing mixes
+  std::uint32_t clipSerial = 0;  // tells clips at a reused address apart
   std::uint32_t generation = 0;
   bool alive = false;
   State state = State::Stopped;
   bool loop = false;
   float volume = 1.0f;
-  std::int64_t cursor = 0;  // next clip frame to hand to the device
-  std::int64_t anchor = 0;  // first clip frame of the last buffer
-  std::int64_t handed = 0;  // frames of this voice in the last buffer
+  Bus bus = Bus::Music;
+  VoiceId reference = kNoVoice;  // when Scheduled
+  std::int64_t startFrame = 0;   // reference clip frame at which a Scheduled voice starts
+  std::int64_t lead = 0;         // silent frames before a just-started voice in this buffer
+  std::int64_t cursor = 0;       // next clip frame to hand to the device
+  std::int64_t anchor = 0;       // first clip frame of the last buffer
+  std::int64_t handed = 0;       // frames of this voice in the last buffer
 
   std::int64_t clipFrames() const { return clip ? static_cast<std::int64_t>(clip->frames()) : 0; }
 
@@ -52,7 +58,16 @@ Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()) {
   spectrumInput_.resize(SpectrumAnalyser::kWindow);
 }
 
-Mixer::~Mixer() = default;
+Mixer::~Mixer() {
+  if (feeder_.joinable()) {
+    {
+      std::lock_guard lock(feederMutex_);
+      feederQuit_ = true;
+    }
+    feederWake_.notify_one();
+    feeder_.join();
+  }
+}
 
 Mixer::Voice* Mixer::find(VoiceId id) {
   const std::size_t slot = (id & kSlotMask);
@@ -83,7 +98,7 @@ Mixer::VoiceId Mixer::createVoice() {
 
 void Mixer::destroyVoice(VoiceId id) {
   std::shared_ptr<const AudioClip> release;  // freed after unlocking
-  std::unique_ptr<audio_detail::ClipStream> releaseStream;
+  std::shared_ptr<audio_detail::ClipStream> releaseStream;
   std::lock_guard lock(mutex_);
   if (Voice* v = find(id)) {
     release = std::move(v->clip);
@@ -95,13 +110,17 @@ void Mixer::destroyVoice(VoiceId id) {
 
 void Mixer::setClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
   // Opened before locking; the old clip and stream leave with these, after the lock is released.
-  std::unique_ptr<audio_detail::ClipStream> stream;
-  if (clip && clip->streamed()) stream = std::make_unique<audio_detail::ClipStream>(clip);
+  std::shared_ptr<audio_detail::ClipStream> stream;
+  if (clip && clip->streamed()) {
+    stream = std::make_shared<audio_detail::ClipStream>(clip);
+    if (!feeder_.joinable()) feeder_ = std::thread(&Mixer::runFeeder, this);
+  }
   std::lock_guard lock(mutex_);
   if (Voice* v = find(id)) {
     std::swap(v->clip, clip);
     std::swap(v->stream, stream);
     ++v->clipSerial;
+    v->spectrumRead = false;
     v->state = State::Stopped;
     v->cue(0);
   }
@@ -118,15 +137,11 @@ void Mixer::play(VoiceId id) {
     std::lock_guard lock(mutex_);
     Voice* v = find(id);
     if (!v || !v->clip || v->state == State::Playing || v->state == State::Draining) return;
+    if (v->state == State::Scheduled) v->cursor = 0;
     v->cue(v->cursor >= v->clipFrames() ? 0 : v->cursor);
     v->state = State::Playing;
   }
-  primeStreams();
-}
-
-// A device that mixes should not wait for the next frame's decodeAhead() to hear a start or a cue.
-void Mixer::primeStreams() {
-  if (decodeAheadSeconds_ > 0.0) decodeAhead(decodeAheadSeconds_);
+  wakeFeeder();
 }
 
 void Mixer::stop(VoiceId id) {
@@ -180,9 +195,50 @@ float Mixer::volume(VoiceId id) const {
   return v ? v->volume : 0.0f;
 }
 
+void Mixer::setBus(VoiceId id, Bus bus) {
+  std::lock_guard lock(mutex_);
+  if (Voice* v = find(id)) v->bus = bus;
+}
+
+Mixer::Bus Mixer::bus(VoiceId id) const {
+  std::lock_guard lock(mutex_);
+  const Voice* v = find(id);
+  return v ? v->bus : Bus::Music;
+}
+
+void Mixer::setBusVolume(Bus bus, float volume) {
+  std::lock_guard lock(mutex_);
+  busVolume_[static_cast<int>(bus)] = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
+}
+
+float Mixer::busVolume(Bus bus) const {
+  std::lock_guard lock(mutex_);
+  return busVolume_[static_cast<int>(bus)];
+}
+
+void Mixer::setMuted(bool muted) {
+  std::lock_guard lock(mutex_);
+  muted_ = muted;
+}
+
+bool Mixer::muted() const {
+  std::lock_guard lock(mutex_);
+  return muted_;
+}
+
+void Mixer::playAt(VoiceId id, VoiceId reference, double referenceSeconds) {
+  std::lock_guard lock(mutex_);
+  Voice* v = find(id);
+  if (!v || !v->clip) return;
+  v->cue(0);
+  v->state = State::Scheduled;
+  v->reference = reference;
+  v->startFrame = referenceSeconds > 0 ? std::llround(referenceSeconds * kSampleRate) : 0;
+}
+
 bool Mixer::setPosition(VoiceId id, double seconds) {
   const bool exact = cue(id, seconds);
-  primeStreams();
+  wakeFeeder();
   return exact;
 }
 
@@ -221,20 +277,21 @@ double Mixer::heardFrame(const Voice& v, Clock::time_point now) const {
     const double elapsed = std::chrono::duration<double>(now - handedAt_).count() * deviceRate_;
     ahead = std::clamp(elapsed, 0.0, ahead);
   }
-  const double frame = static_cast<double>(v.anchor) + ahead;
+  const double frame = std::max(0.0, static_cast<double>(v.anchor) + ahead);
   const auto end = static_cast<double>(v.clipFrames());
   if (frame < end) return frame;
   return v.loop && end > 0 ? std::fmod(frame, end) : end;
 }
 
 bool Mixer::audible(const Voice& v, Clock::time_point now) const {
-  if (v.state == State::Playing) return true;
+  if (v.state == State::Playing || v.state == State::Scheduled) return true;
   return v.state == State::Draining && heardFrame(v, now) < static_cast<double>(v.clipFrames());
 }
 
 void Mixer::mix(float* out, int frames) {
   std::lock_guard lock(mutex_);
   timed_ = false;
+  mixing_ = true;
   render(out, frames);
 }
 
@@ -242,6 +299,7 @@ void Mixer::mix(float* out, int frames, Clock::time_point handedAt) {
   std::lock_guard lock(mutex_);
   if (timed_ && frames > 0) measureDeviceRate(handedAt);
   timed_ = true;
+  mixing_ = true;
   handedAt_ = handedAt;
   lastFrames_ = frames;
   render(out, frames);
@@ -268,9 +326,12 @@ void Mixer::measureDeviceRate(Clock::time_point handedAt) {
 }
 
 void Mixer::advance(int frames) {
-  std::lock_guard lock(mutex_);
-  timed_ = false;
-  render(nullptr, frames);
+  {
+    std::lock_guard lock(mutex_);
+    timed_ = false;
+    render(nullptr, frames);
+  }
+  wakeFeeder();
 }
 
 namespace {
@@ -290,9 +351,26 @@ void addFrames(float* dst, const float* src, std::int64_t n, int channels, float
 }  // namespace
 
 // out == nullptr: positions and states move exactly as when mixing, but nothing is summed or read.
+
+// Where in this buffer a Scheduled voice starts: frames from the top, or `frames` when its
+// reference has not reached the start yet. Reads the reference's cursor before that voice renders
+// this buffer, so render() resolves every start first.
+std::int64_t Mixer::startOffset(Voice& v, int frames) {
+  const Voice* ref = find(v.reference);
+  if (!ref || ref->state != State::Playing) return 0;
+  return std::clamp<std::int64_t>(v.startFrame - ref->cursor, 0, frames);
+}
+
 void Mixer::render(float* out, int frames) {
   if (frames <= 0) return;
   if (out) std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+  for (Voice& v : voices_) {
+    if (!v.alive || v.state != State::Scheduled) continue;
+    const std::int64_t offset = startOffset(v, frames);
+    if (offset >= frames) continue;
+    v.state = State::Playing;
+    v.lead = offset;
+  }
   for (Voice& v : voices_) {
     if (!v.alive) continue;
     if (v.state == State::Draining) {  // its last samples went out with the previous buffer
@@ -304,8 +382,11 @@ void Mixer::render(float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const int channels = clip.channels();
     const std::span<const float> samples = clip.samples();
-    v.anchor = v.cursor;
-    std::int64_t done = 0;
+    // A voice that starts inside this buffer (just scheduled) skips the frames before its start.
+    std::int64_t done = v.lead;
+    v.lead = 0;
+    v.anchor = v.cursor - done;
+    const float gain = muted_ ? 0.0f : v.volume * busVolume_[static_cast<int>(v.bus)];
     while (done < frames) {
       if (v.cursor >= end) {
         if (!v.loop || end == 0) break;
@@ -313,15 +394,14 @@ void Mixer::render(float* out, int frames) {
       }
       const std::int64_t n = std::min<std::int64_t>(frames - done, end - v.cursor);
       if (out && !v.stream) {
-        addFrames(out + done * kChannels, samples.data() + v.cursor * channels, n, channels,
-                  v.volume);
+        addFrames(out + done * kChannels, samples.data() + v.cursor * channels, n, channels, gain);
       } else if (out) {
         // What the ring lacks (the decoder fell behind) plays as silence; the clock runs on.
         for (std::int64_t k = 0; k < n;) {
           const float* src = nullptr;
           const std::int64_t got = std::min(n - k, v.stream->readable(v.cursor + k, v.loop, &src));
           if (got == 0) break;
-          addFrames(out + (done + k) * kChannels, src, got, channels, v.volume);
+          addFrames(out + (done + k) * kChannels, src, got, channels, gain);
           k += got;
         }
       }
@@ -331,29 +411,95 @@ void Mixer::render(float* out, int frames) {
     v.handed = done;
     if ((!v.loop || end == 0) && v.cursor >= end) v.state = State::Draining;
   }
+  if (out) limit(out, frames);
+}
+
+// Instant attack (a sample over the ceiling is scaled to it at once, so nothing ever clips) and an
+// exponential release back to unity, so a burst turns the mix down briefly rather than pumping.
+void Mixer::limit(float* out, int frames) {
+  constexpr float kRelease = 0.080f;  // seconds to recover about 63 % of the way
+  const float recover = 1.0f - std::exp(-1.0f / (kRelease * kSampleRate));
+  float g = limiterGain_;
+  for (int i = 0; i < frames; ++i) {
+    float* frame = out + static_cast<std::ptrdiff_t>(i) * kChannels;
+    const float peak = std::max(std::abs(frame[0]), std::abs(frame[1]));
+    g += (1.0f - g) * recover;
+    if (peak * g > kLimiterCeiling) g = kLimiterCeiling / peak;
+    frame[0] *= g;
+    frame[1] *= g;
+  }
+  limiterGain_ = g;
+}
+
+bool Mixer::feed(std::size_t slot, std::int64_t ahead, bool onlyHeard) {
+  std::shared_ptr<audio_detail::ClipStream> stream;  // released last, with no lock held
+  {
+    std::lock_guard lock(mutex_);
+    if (slot >= voices_.size()) return false;
+    const Voice& v = voices_[slot];
+    if (!v.alive || !v.stream || (v.state != State::Playing && v.state != State::Draining))
+      return false;
+    if (onlyHeard && !mixing_ && !v.spectrumRead) return false;  // nothing reads its samples
+    stream = v.stream;
+  }
+  std::lock_guard decoding(stream->decoding());
+  audio_detail::ClipStream::Plan plan;
+  bool loop = false;
+  {
+    std::lock_guard lock(mutex_);
+    const Voice& v = voices_[slot];
+    if (v.stream != stream) return false;  // replaced meanwhile
+    loop = v.loop;
+    const std::int64_t keepBack = v.cursor - v.anchor + audio_detail::ClipStream::kHistory;
+    plan = stream->plan(v.cursor, ahead, keepBack, loop, kFeedChunk);
+  }
+  if (plan.frames == 0 && !plan.reset) return false;
+  stream->decode(plan, loop);
+  std::lock_guard lock(mutex_);
+  stream->commit(plan, loop);
+  return plan.frames > 0;
 }
 
 void Mixer::decodeAhead(double seconds) {
-  decodeAheadSeconds_ = seconds;
   const auto ahead = static_cast<std::int64_t>(std::max(0.0, seconds) * kSampleRate);
-  for (std::size_t i = 0; i < voices_.size(); ++i) {
-    audio_detail::ClipStream* stream = nullptr;
-    audio_detail::ClipStream::Plan plan;
-    bool loop = false;
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    count = voices_.size();
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    while (feed(i, ahead, false)) {
+    }
+}
+
+void Mixer::wakeFeeder() {
+  if (!feeder_.joinable()) return;
+  {
+    std::lock_guard lock(feederMutex_);
+    feederWoken_ = true;
+  }
+  feederWake_.notify_one();
+}
+
+// The decoder thread: keeps every stream that someone hears or analyses half a second ahead, a
+// chunk at a time so a spectrum waiting for the same stream waits briefly. Woken by the main
+// thread's calls that move voices, and every few milliseconds for a real device's callback.
+void Mixer::runFeeder() {
+  constexpr auto kPoll = std::chrono::milliseconds(5);
+  const auto ahead = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
+  std::unique_lock wake(feederMutex_);
+  while (!feederQuit_) {
+    wake.unlock();
+    bool worked = false;
+    std::size_t count = 0;
     {
       std::lock_guard lock(mutex_);
-      Voice& v = voices_[i];
-      if (!v.alive || !v.stream || v.state != State::Playing) continue;
-      stream = v.stream.get();
-      loop = v.loop;
-      const std::int64_t keepBack = v.cursor - v.anchor + audio_detail::ClipStream::kHistory;
-      plan = stream->plan(v.cursor, ahead, keepBack, loop);
+      count = voices_.size();
     }
-    if (plan.frames == 0 && !plan.reset) continue;
-    // Only this thread replaces or destroys streams, so `stream` stays valid while unlocked.
-    stream->decode(plan, loop);
-    std::lock_guard lock(mutex_);
-    stream->commit(plan, loop);
+    for (std::size_t i = 0; i < count; ++i) worked = feed(i, ahead, true) || worked;
+    wake.lock();
+    if (!worked) feederWake_.wait_for(wake, kPoll, [this] { return feederQuit_ || feederWoken_; });
+    feederWoken_ = false;
   }
 }
 
@@ -362,16 +508,19 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   const Clock::time_point now = Clock::now();
   std::lock_guard analyserLock(analyserMutex_);
   SpectrumKey key;
-  const AudioClip* clip = nullptr;
-  audio_detail::ClipStream* stream = nullptr;
+  const AudioClip* clip = nullptr;  // kept alive by the stream or by the voice until this returns
+  std::shared_ptr<audio_detail::ClipStream> stream;
+  std::shared_ptr<const AudioClip> held;
   bool loop = false;
   {
     std::lock_guard lock(mutex_);
-    const Voice* v = find(id);
+    Voice* v = find(id);
     if (v && v->clip && audible(*v, now)) {
+      v->spectrumRead = true;
+      held = v->clip;
       key = {id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume};
       clip = v->clip.get();
-      stream = v->stream.get();
+      stream = v->stream;
       loop = v->loop;
     }
   }
@@ -394,33 +543,40 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
       spectrumInput_[silent + static_cast<std::size_t>(f - from)] =
           clip->sample(static_cast<std::size_t>(f), 0);
   } else {
-    // Decoded on demand when nothing fed the ring (a device that does not mix); at most the
-    // frames since the last read, or a seek. Only this thread replaces or destroys streams.
-    audio_detail::ClipStream::Plan plan;
-    {
+    // Copies channel 0 of [from, end) from the ring; false (the rest silent) at a frame it lacks.
+    const auto gather = [&] {
       std::lock_guard lock(mutex_);
-      plan = stream->plan(from, end - from, 0, loop);
-    }
-    if (plan.frames > 0 || plan.reset) {
-      stream->decode(plan, loop);
-      std::lock_guard lock(mutex_);
-      stream->commit(plan, loop);
-    }
-    std::lock_guard lock(mutex_);
-    const int channels = clip->channels();
-    for (std::int64_t f = from; f < end;) {
-      const float* src = nullptr;
-      const std::int64_t got = stream->readable(f, loop, &src);
-      const std::size_t at = silent + static_cast<std::size_t>(f - from);
-      if (got == 0) {  // undecodable: silence
-        std::fill(spectrumInput_.begin() + static_cast<std::ptrdiff_t>(at), spectrumInput_.end(),
-                  0.0f);
-        break;
+      const int channels = clip->channels();
+      for (std::int64_t f = from; f < end;) {
+        const float* src = nullptr;
+        const std::int64_t got = std::min(stream->readable(f, loop, &src), end - f);
+        const std::size_t at = silent + static_cast<std::size_t>(f - from);
+        if (got == 0) {
+          std::fill(spectrumInput_.begin() + static_cast<std::ptrdiff_t>(at), spectrumInput_.end(),
+                    0.0f);
+          return false;
+        }
+        for (std::int64_t k = 0; k < got; ++k)
+          spectrumInput_[at + static_cast<std::size_t>(k)] = src[k * channels];
+        f += got;
       }
-      const std::int64_t n = std::min(got, end - f);
-      for (std::int64_t k = 0; k < n; ++k)
-        spectrumInput_[at + static_cast<std::size_t>(k)] = src[k * channels];
-      f += n;
+      return true;
+    };
+    // The decoder thread is usually ahead; when it is not (a cue, or a headless run faster than
+    // it decodes) the frames are decoded here, so the spectrum never depends on timing.
+    if (!gather()) {
+      std::lock_guard decoding(stream->decoding());
+      audio_detail::ClipStream::Plan plan;
+      {
+        std::lock_guard lock(mutex_);
+        plan = stream->plan(from, end - from, 0, loop, audio_detail::ClipStream::kCapacity);
+      }
+      if (plan.frames > 0 || plan.reset) {
+        stream->decode(plan, loop);
+        std::lock_guard lock(mutex_);
+        stream->commit(plan, loop);
+      }
+      gather();  // what is still missing cannot be decoded: silence
     }
   }
   analyser_->analyse(spectrumInput_, key.gain, lastSpectrum_);

@@ -21,9 +21,12 @@
 // play() on a voice that sits at the end starts it again from 0.
 //
 // Streamed clips (AudioClip::streamed()) are decoded per voice into a ring buffer holding the
-// frames around its position, fed by decodeAhead() for a device that mixes and by spectrum() for
-// one that only advances; positions, spectra and mixed samples equal those of the same file
-// decoded whole. A cue costs one seek of the decoder, a few milliseconds.
+// frames around its position, by the mixer's decoder thread (started with the first streamed
+// clip), which keeps it half a second ahead once a device has mixed or the voice's spectrum has
+// been read; a voice nothing hears or analyses is never decoded. Positions, spectra and mixed
+// samples equal those of the same file decoded whole; what a late decoder has not reached mixes
+// as silence while the position runs on, and spectrum() decodes what it needs itself rather than
+// read a gap. A cue costs one seek of the decoder, a few milliseconds.
 //
 // Spectrum: magnitudes of a 1024-point real FFT (kissfft) over the 1024 samples of channel 0 that
 // end at the current position (zeros before the clip's start), Blackman window, voice volume
@@ -31,15 +34,29 @@
 // sine of amplitude A centred on a bin reads A / 2 there (0.5 at full scale) and a constant level
 // reads itself in bin 0. All zeros when the voice is not playing.
 //
-// Output: mono clips go equally to both channels; there is no limiter (the device clips the sum).
+// Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
+// a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
+// a peak limiter (instant attack, 80 ms release, ceiling kLimiterCeiling) so a loud effect over
+// the music is turned down for a moment instead of clipping; a sum that stays within full scale
+// passes unchanged, sample for sample. Spectra ignore bus volumes and the mute: they show what the
+// clip plays.
+//
+// Synchronised starts: playAt(voice, reference, seconds) starts a voice at the sample where the
+// reference voice's clip reaches `seconds`, so an effect lands exactly on a music time. When that
+// sample went out with an earlier buffer, the voice starts at the top of the next one (late by
+// at most one buffer); a reference that is not playing starts it at once as well.
+//
+// Output: mono clips go equally to both channels.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -56,6 +73,9 @@ class Mixer {
   static constexpr int kSampleRate = AudioClip::kSampleRate;
   static constexpr int kChannels = 2;  // mix() output
   static constexpr std::size_t kSpectrumBins = 512;
+  static constexpr float kLimiterCeiling = 1.0f;  // full scale: the limit of the device
+
+  enum class Bus : std::uint8_t { Music, Effects };
 
   Mixer();
   ~Mixer();  // destroy the device that calls mix() first
@@ -80,6 +100,16 @@ class Mixer {
   void setVolume(VoiceId id, float volume);  // clamped to [0, 1]; NaN reads as 0
   float volume(VoiceId id) const;
 
+  void setBus(VoiceId id, Bus bus);
+  Bus bus(VoiceId id) const;
+  void setBusVolume(Bus bus, float volume);  // clamped to [0, 1]; NaN reads as 0
+  float busVolume(Bus bus) const;
+  void setMuted(bool muted);
+  bool muted() const;
+
+  // Cues the voice at 0 and starts it when `reference` reaches `referenceSeconds` (see above).
+  void playAt(VoiceId id, VoiceId reference, double referenceSeconds);
+
   // Cues (or, while playing, jumps to) a position. Returns false when the value had to be
   // clamped — negative or NaN to 0, past the end to the end — or the voice has no clip, so the
   // caller can log it; the position is set either way.
@@ -97,13 +127,13 @@ class Mixer {
   // device nobody listens to. Streamed clips are not decoded for it.
   void advance(int frames);
 
-  // Main thread, once per frame, for a device that mixes streamed clips: decodes each playing
-  // streamed voice up to `seconds` ahead of its read head, outside the lock mix() takes. What a
-  // late decoder has not reached plays as silence and the position runs on.
+  // Decodes each playing streamed voice up to `seconds` ahead of its read head now, on the
+  // calling thread, as the decoder thread does in the background (for tests and tools that mix
+  // faster than real time).
   void decodeAhead(double seconds);
 
-  // Main thread. A streamed voice with nothing decoded at the listener (see advance()) is decoded
-  // here, from its last read on or after a seek; repeated reads at one position analyse once.
+  // Main thread. Frames of a streamed voice the decoder thread has not reached are decoded here;
+  // repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
 
  private:
@@ -116,7 +146,11 @@ class Mixer {
   void render(float* out, int frames);
   void measureDeviceRate(Clock::time_point handedAt);
   bool cue(VoiceId id, double seconds);
-  void primeStreams();
+  bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
+  void wakeFeeder();
+  void runFeeder();
+  std::int64_t startOffset(Voice& v, int frames);
+  void limit(float* out, int frames);
 
   mutable std::mutex mutex_;  // guards everything below except the analyser
   std::vector<Voice> voices_;
@@ -126,7 +160,10 @@ class Mixer {
   double intervalAverage_ = 0.0;     // seconds between timed mix() calls
   double framesAverage_ = 0.0;       // frames per timed mix() call
   double deviceRate_ = kSampleRate;  // frames per second the device really drains
-  double decodeAheadSeconds_ = 0.0;  // main thread: the last decodeAhead(), 0 before any
+  bool mixing_ = false;              // a device mixes: streams are decoded ahead for it
+  float busVolume_[2] = {1.0f, 1.0f};
+  bool muted_ = false;
+  float limiterGain_ = 1.0f;
 
   // Guarded by analyserMutex_, which is taken before mutex_ and never inside it.
   struct SpectrumKey {
@@ -141,6 +178,15 @@ class Mixer {
   std::vector<float> spectrumInput_;
   SpectrumKey lastSpectrumKey_;
   std::array<float, kSpectrumBins> lastSpectrum_{};
+
+  // The decoder thread, started with the first streamed clip.
+  static constexpr double kFeedAheadSeconds = 0.5;
+  static constexpr std::int64_t kFeedChunk = 2048;  // frames per decode step
+  std::thread feeder_;
+  std::mutex feederMutex_;  // guards the two flags below
+  std::condition_variable feederWake_;
+  bool feederQuit_ = false;
+  bool feederWoken_ = false;
 };
 
 }  // namespace bc

@@ -12,7 +12,6 @@ namespace bc {
 namespace {
 
 constexpr Uint16 kBufferFrames = 512;
-constexpr double kDecodeAheadSeconds = 0.5;
 
 class SdlAudioDevice final : public AudioDevice {
  public:
@@ -46,9 +45,7 @@ class SdlAudioDevice final : public AudioDevice {
     return true;
   }
 
-  // The device's own thread pulls samples; streamed music is decoded here, ahead of it, so a
-  // frame that takes up to that long does not starve the callback.
-  void pump(double) override { mixer_.decodeAhead(kDecodeAheadSeconds); }
+  void pump(double) override {}  // the device's own thread pulls samples
   bool realtime() const override { return true; }
 
  private:

@@ -174,12 +174,16 @@ TEST_F(StreamedVersusWhole, MixedSamplesMatchWhileTheDecoderKeepsAhead) {
 }
 
 TEST_F(StreamedVersusWhole, AStarvedStreamPlaysSilenceWhileItsClockRunsOn) {
+  b_.mixer.setLoop(b_.voice, true);
   b_.mixer.play(b_.voice);
-  std::vector<float> out(2 * 512, 1.0f);
-  b_.mixer.mix(out.data(), 512);  // no decodeAhead() yet
-  for (float s : out) ASSERT_EQ(s, 0.0f);
-  EXPECT_DOUBLE_EQ(position(b_), 512.0 / 48000);
+  // Two seconds in one buffer: the ring never holds that far ahead, so its second half is silent
+  // however fast the decoder thread is.
+  std::vector<float> out(2 * 96000, 1.0f);
+  b_.mixer.mix(out.data(), 96000);
+  for (std::size_t i = out.size() / 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_DOUBLE_EQ(position(b_), 2.0);
   b_.mixer.decodeAhead(0.1);  // catches up where the clock is, with a seek
+  out.resize(2 * 512);
   b_.mixer.mix(out.data(), 512);
   float peak = 0;
   for (float s : out) peak = std::max(peak, std::abs(s));
