@@ -1,5 +1,9 @@
 #include "app/game_components.h"
 
+#include "platform/object/services.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+
 // Game folders' registration headers are included here, one line each.
 #include "autoplay/TurnMarker.h"
 #include "core/GmaeAtribute.h"
@@ -11,6 +15,7 @@
 #include "run/RunReport.h"
 #include "runpages/ShowPageManager.h"
 #include "scenery/SceneryComponents.h"
+#include "select/DirectStageStart.h"
 #include "select/ScrollRectHelper.h"
 
 namespace beatcar {
@@ -27,8 +32,10 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerDecorComponents(registry);
 }
 
-void applyStartOptions(const Options& options) {
-  applyRunStartOptions(options.mode, options.checkpoint);
+void applyStartOptions(const Options& options, const bc::Services& services) {
+  const auto home = services.scenes->fileFor("MainPage");
+  prepareDirectStageStart(*services.prefs, *services.log, home.value_or("MainPage.json"),
+                          options.scene, options.mode, options.checkpoint);
 }
 
 void addGameReport(nlohmann::json& report, const bc::Services& services) {

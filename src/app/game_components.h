@@ -15,8 +15,9 @@ struct Services;
 namespace beatcar {
 
 void registerGameComponents(bc::ComponentRegistry& registry);
-// Applies --mode / --checkpoint (and the like) to the shared state before the first scene exists.
-void applyStartOptions(const Options& options);
+// Applies --scene / --mode / --checkpoint to the shared state (and, for a carousel stage opened
+// directly, seeds the store as the home scene would) before the first scene exists.
+void applyStartOptions(const Options& options, const bc::Services& services);
 // Adds the game's keys (the run, the shared state, the records) to the JSON report.
 void addGameReport(nlohmann::json& report, const bc::Services& services);
 

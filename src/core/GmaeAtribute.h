@@ -31,7 +31,8 @@ class GmaeAtribute {
   static inline KeptTemplate currentCarObj;
   // Normal mode (record family "Stage") or special mode ("StageS").
   static inline bool isNormal = false;
-  // Index of the current stage in the carousel; its record number is this + 1.
+  // Index of the current stage in the carousel; its record number is this + 1. -1: the scene in
+  // play is no carousel stage (opened directly), and a run there records nothing.
   static inline int currentMusicIndex = 0;
   // Guide-line length of the chosen car.
   static inline int carHelpLineNum = 0;

@@ -342,6 +342,11 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 // --- the record update ---
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
+  // A scene opened directly that is no carousel stage has no record to write.
+  if (key < 0) {
+    setActive(AwardObj, false);
+    return;
+  }
   bc::Prefs& prefs = *services().prefs;
   prefs.setInt(prefkey::CurrentFinishStage, key);
 

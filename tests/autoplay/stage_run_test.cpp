@@ -261,8 +261,7 @@ TEST_P(EveryStage, AutoplayFinishesWithEveryStarInBothModesFromEveryCheckpoint) 
       EXPECT_EQ(r.report["rate"], 100);
       EXPECT_EQ(r.report["stars_in_scene"], static_cast<int>(scene.stars.size()));
       EXPECT_EQ(r.report["stars"], reachable);
-      for (const Json& e : r.report["log"])
-        EXPECT_NE(e["level"], "error") << e["text"];
+      for (const Json& e : r.report["log"]) EXPECT_NE(e["level"], "error") << e["text"];
     }
   }
 }
@@ -361,6 +360,8 @@ TEST(Revive, AfterCheckpointTwoRestartsThere) {
       {
         bc::Log log;
         auto prefs = bc::SqlitePrefs::open(work / "data" / "prefs.db", log);
+        // A store the home scene has seeded, holding one heart.
+        prefs->setInt("ItemDataFlg0", 1);
         prefs->setInt("MainFuhuo", 1);
       }
       s.write(work / "input.txt");
