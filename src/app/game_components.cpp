@@ -5,11 +5,12 @@
 #include "platform/scene/world.h"
 
 // Game folders' registration headers are included here, one line each.
+#include "app/HomeReport.h"
 #include "autoplay/TurnMarker.h"
 #include "core/GmaeAtribute.h"
 #include "daily/register_daily.h"
 #include "decor/DecorComponents.h"
-#include "home/HomeReport.h"
+#include "dialogs/HintManager.h"
 #include "home/MainPageController.h"
 #include "run/RunComponents.h"
 #include "run/RunReport.h"
@@ -25,6 +26,7 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerRunComponents(registry);
   registerAutoplayComponents(registry);
   registerSelectComponents(registry);
+  registerDialogComponents(registry);
   registerHomeComponents(registry);
   registerRunpagesComponents(registry);
   registerDailyComponents(registry);
