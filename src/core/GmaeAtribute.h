@@ -47,6 +47,9 @@ class GmaeAtribute {
   static inline const std::string StageDataVersion = "StageDataFlg0";
 };
 
+// Headlights from a stage's light setting "a#b": a lights on, b the player may switch them.
+void setStageLights(const std::string& lightControl);
+
 // The shared-state steps of starting a stage from the carousel, after its energy was spent:
 // checkpoint 0, lights from the stage's light setting "a#b", the car's guide-line length, mode,
 // start page, guide line and tutorial hand (the first stage has no start page and, in its normal

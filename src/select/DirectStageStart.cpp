@@ -90,9 +90,12 @@ void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const std::filesyst
     const int helpLine = car >= 0 && static_cast<size_t>(car) < lists.carHelpLineNum.size()
                              ? lists.carHelpLineNum[static_cast<size_t>(car)]
                              : 0;
+    // The stage's own facts only: the start page, guide line and hand stay as a direct start
+    // has them (the start page shows unless a checkpoint is given).
     const size_t i = static_cast<size_t>(index);
-    setStageStartState(index, mode != "special",
-                       i < lists.lightControl.size() ? lists.lightControl[i] : "", helpLine);
+    setStageLights(i < lists.lightControl.size() ? lists.lightControl[i] : "");
+    GmaeAtribute::carHelpLineNum = helpLine;
+    GmaeAtribute::currentMusicIndex = index;
   }
   applyRunStartOptions(mode, checkpoint);
 }

@@ -2,8 +2,9 @@
 //
 // The stage's carousel index and headlight setting are read from the home scene's carousel lists
 // (ScrollRectHelper.stageName / lightControl, matched by scene name), the store is seeded as the
-// home scene seeds it (wallet, stage records, the unlock pass), and the shared state is set as a
-// carousel start sets it, so the run's record lands on that stage. A scene that is no carousel
+// home scene seeds it (wallet, stage records, the unlock pass), and the stage index, lights and
+// guide-line length are set as a carousel start sets them, so the run's record lands on that
+// stage. The start page shows as before (unless a checkpoint is given). A scene that is no carousel
 // stage gets no stage index (GmaeAtribute::currentMusicIndex -1) and records nothing.
 #pragma once
 
