@@ -18,6 +18,10 @@ void registerGameComponents(bc::ComponentRegistry& registry);
 // Applies --scene / --mode / --checkpoint to the shared state (and, for a carousel stage opened
 // directly, seeds the store as the home scene would) before the first scene exists.
 void applyStartOptions(const Options& options, const bc::Services& services);
+// Puts every process-wide static of the game back to its process-start value: the shared state,
+// the loading scene's next scene, the award lists, the last result, the spectrum levels and the
+// follow camera's smoothing. Tests and benchmarks that run many scenes in one process call it.
+void restoreGameStatics();
 // Adds the game's keys (the run, the shared state, the records) to the JSON report.
 void addGameReport(nlohmann::json& report, const bc::Services& services);
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/log/log_value.h"
+
 namespace bc {
 
 namespace {
@@ -81,6 +83,11 @@ std::optional<double> coordinate(std::string_view s) {
   return v;
 }
 
+// A token of the script in an error: in quotes and bounded, however long the line.
+std::string quoted(std::string_view token) {
+  return cappedForLog(token, kLoggedValueBytes, '"');
+}
+
 std::string lineError(std::string_view file, int line, std::string_view reason) {
   return std::string(file) + ":" + std::to_string(line) + ": " + std::string(reason);
 }
@@ -119,23 +126,22 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
     std::optional<double> seconds = decimal(time);
     if (!seconds) {
       if (time.front() == '-' && decimal(time.substr(1))) {
-        return fail("negative time \"" + std::string(time) + "\"");
+        return fail("negative time " + quoted(time));
       }
-      return fail("bad time \"" + std::string(time) + "\" (expected seconds, e.g. 1.5)");
+      return fail("bad time " + quoted(time) + " (expected seconds, e.g. 1.5)");
     }
     if (fields.size() < 2) return fail("missing event after the time");
 
     const auto it = std::find_if(std::begin(kEvents), std::end(kEvents),
                                  [&](const EventName& e) { return e.name == fields[1]; });
     if (it == std::end(kEvents)) {
-      return fail("unknown event \"" + std::string(fields[1]) +
-                  "\" (expected down, up, tap, move, drag, space, escape, click or ad)");
+      return fail("unknown event " + quoted(fields[1]) +
+                  " (expected down, up, tap, move, drag, space, escape, click or ad)");
     }
     const std::size_t expected = 2 + it->count;
     if (fields.size() < expected) return fail(std::string(it->form) + ": missing argument");
     if (fields.size() > expected) {
-      return fail("unexpected \"" + std::string(fields[expected]) + "\" after " +
-                  std::string(it->form));
+      return fail("unexpected " + quoted(fields[expected]) + " after " + std::string(it->form));
     }
     ScriptEvent event{*seconds, it->kind, std::string(), lineNo};
     switch (it->args) {
@@ -146,8 +152,8 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
         break;
       case Args::AdResult:
         if (fields[2] != "finished" && fields[2] != "skipped" && fields[2] != "failed")
-          return fail("bad ad result \"" + std::string(fields[2]) +
-                      "\" (expected finished, skipped or failed)");
+          return fail("bad ad result " + quoted(fields[2]) +
+                      " (expected finished, skipped or failed)");
         event.arg = std::string(fields[2]);
         break;
       case Args::Point:
@@ -157,8 +163,7 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
           // The duration of a drag is not a position: it cannot be negative.
           const bool isMs = it->args == Args::Drag && i == 4;
           const auto v = isMs ? decimal(field) : coordinate(field);
-          if (!v)
-            return fail("bad number \"" + std::string(field) + "\" in " + std::string(it->form));
+          if (!v) return fail("bad number " + quoted(field) + " in " + std::string(it->form));
           event.values[i] = *v;
         }
         break;
