@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,37 @@ TEST(NoticeServer, AnswersTheTwoPathsOnLoopback) {
   auto post = client.Post("/pms2/mainAction.do?method=gameRequest", "x", "text/plain");
   ASSERT_TRUE(post);
   EXPECT_NE(post->status, 200);
+}
+
+// A notice that sends the player to a page names it as its tab is labelled on the home scene.
+TEST(NoticeServer, PublishedNoticesNameTabsByTheirLabels) {
+  const auto home =
+      nlohmann::json::parse(dailytest::readFile(BC_ASSET_DIR "/scenes/MainPage.json"));
+  std::vector<std::string> labels;
+  std::function<void(const nlohmann::json&, const std::string&)> walk =
+      [&](const nlohmann::json& o, const std::string& path) {
+        const std::string here = path + "/" + o.value("name", "");
+        if (here.find("/TabBar/") != std::string::npos && o.contains("components"))
+          for (const auto& c : o["components"])
+            if (c.value("class", "") == "Text") labels.push_back(c.value("text", ""));
+        if (o.contains("children"))
+          for (const auto& k : o["children"]) walk(k, here);
+      };
+  for (const auto& o : home.at("objects")) walk(o, "");
+  ASSERT_FALSE(labels.empty());
+  int named = 0;
+  for (const Notice& n : publishedNotices()) {
+    // “<tab>”页面
+    for (size_t at = n.content.find("”页面"); at != std::string::npos;
+         at = n.content.find("”页面", at + 1)) {
+      const size_t open = n.content.rfind("“", at);
+      ASSERT_NE(open, std::string::npos);
+      const std::string tab = n.content.substr(open + 3, at - open - 3);
+      EXPECT_NE(std::find(labels.begin(), labels.end(), tab), labels.end()) << tab;
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0) << "the timing-offset tip names the settings tab";
 }
 
 TEST_F(NoticeList, ItemsFromTheNoticeServerStackAndOpenTheDialog) {
