@@ -38,7 +38,7 @@ inline constexpr const char* kPillShape = "icons/pill.svg";
 inline constexpr const char* kRoundShape = "icons/round.svg";
 inline constexpr const char* kPlateShape = "icons/plate.svg";
 inline constexpr const char* kDialogShape = "icons/dialog.svg";
-inline constexpr const char* kCardShape = "icons/card.svg";
+inline constexpr const char* kCardShape = "icons/start_card.svg";
 inline constexpr const char* kPageShape = "icons/page.svg";
 inline constexpr const char* kTrayShape = "icons/tray.svg";
 
