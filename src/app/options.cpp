@@ -1,8 +1,25 @@
 #include "app/options.h"
 
+#include <cstdio>
+
 #include <CLI/CLI.hpp>
 
 namespace beatcar {
+
+namespace {
+
+constexpr const char* kWindowSizeHelp = "expected WxH, each from 64 to 16384 (e.g. 1600x900)";
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x')
+    return std::nullopt;
+  if (w < 64 || h < 64 || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair{w, h};
+}
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Beatcar: turn on the beat to stay on the track."};
@@ -31,11 +48,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::Range(0, 2));
   app.add_option("--config", o.configFile, "configuration file (TOML)")->check(CLI::ExistingFile);
   app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
+  std::string window;
+  app.add_option("--window", window, "open the window at WxH points (e.g. 1600x900)")
+      ->check([](const std::string& s) { return parseWindowSize(s) ? "" : kWindowSizeHelp; });
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
+  if (!window.empty()) o.window = parseWindowSize(window);
   return std::nullopt;
 }
 
