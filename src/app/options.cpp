@@ -51,12 +51,20 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   std::string window;
   app.add_option("--window", window, "open the window at WxH points (e.g. 1600x900)")
       ->check([](const std::string& s) { return parseWindowSize(s) ? "" : kWindowSizeHelp; });
+  auto* net =
+      app.add_flag("--net-sync", o.netSync,
+                   "headless: the simulated clock waits for each HTTP reply or its timeout");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
   if (!window.empty()) o.window = parseWindowSize(window);
+  if (o.netSync && !o.headless) {
+    std::fprintf(stderr, "beatcar: %s needs --headless (a window runs on the wall clock)\n",
+                 net->get_name().c_str());
+    return 2;
+  }
   return std::nullopt;
 }
 

@@ -26,6 +26,7 @@ struct Options {
   bool listScenes = false;
   // --window WxH: the window's size in points; headless runs lay the UI out as in such a window.
   std::optional<std::pair<int, int>> window;
+  bool netSync = false;  // headless: each frame waits for the HTTP replies in flight
 };
 
 // "WxH" (e.g. "1600x900"), each side from 64 to 16384; nullopt for anything else.
