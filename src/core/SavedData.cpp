@@ -79,3 +79,7 @@ int spendableBalance(const bc::Prefs& prefs, std::string_view key, bc::Log* log)
                "; counts as 0 when spending");
   return 0;
 }
+
+bool reduceMotion(const bc::Prefs* prefs) {
+  return prefs && prefs->getInt(prefkey::ReduceMotion, 0) == 1;
+}

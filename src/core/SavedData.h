@@ -7,7 +7,8 @@
 //   "CurrentCarNo", "CurrentLineNo" (written, never read), text "ShandianDate", dated video
 //   counters "ShandianVideo_" / "ZuanshiVideo_" + "yyyy-MM-dd", text "LoginDate", "LoginTimes"
 //   (default 1), text "ActivityDate", "GameTimeSpan" (ms), "CurrentFinishStage", the audio
-//   settings "MusicVolume" / "EffectsVolume" / "SoundMute" (see core/Sounds.h), and the stage
+//   settings "MusicVolume" / "EffectsVolume" / "SoundMute" (see core/Sounds.h), "ReduceMotion"
+//   (1: the "减少动态效果" setting, no pulses, particles or flashes in the stages), and the stage
 //   records "Stage" + N / "StageS" + N (see core/StageRecords.h).
 #pragma once
 
@@ -40,7 +41,11 @@ inline constexpr const char* EffectsVolume = "EffectsVolume";  // 0..100, defaul
 inline constexpr const char* SoundMute = "SoundMute";          // 0/1, default 0
 inline constexpr const char* Stage = "Stage";                  // + stage number: the normal record
 inline constexpr const char* StageS = "StageS";                // + stage number: the special record
+inline constexpr const char* ReduceMotion = "ReduceMotion";    // 0/1, default 0
 }  // namespace prefkey
+
+// The "减少动态效果" setting: true when the player turned pulses, particles and flashes off.
+bool reduceMotion(const bc::Prefs* prefs);
 
 // The energy cap: what the daily top-up raises energy to.
 inline constexpr int kEnergyCap = 10;

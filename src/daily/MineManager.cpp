@@ -20,12 +20,15 @@ void MineManager::describe(bc::Fields<MineManager>& f) {
   f.method("addTimeHandler", &MineManager::addTimeHandler);
   f.method("subTimeHandler", &MineManager::subTimeHandler);
   f.method("ShowAboutDialogHandler", &MineManager::ShowAboutDialogHandler);
+  f("MotionText", &MineManager::MotionText);
+  f.method("switchMotionHandler", &MineManager::switchMotionHandler);
 }
 
 void MineManager::onCreate() {
   const int span = services().prefs->getInt(prefkey::GameTimeSpan, 0);
   showTime(span);
   InfoTextShow(span);
+  showMotion();
 }
 
 void MineManager::addTimeHandler() {
@@ -58,6 +61,17 @@ void MineManager::InfoTextShow(int NewGameTimeSpan) {
     // Zero says nothing; the colour stays as it last was.
     InfoText->text.clear();
   }
+}
+
+void MineManager::switchMotionHandler() {
+  bc::Prefs& prefs = *services().prefs;
+  prefs.setInt(prefkey::ReduceMotion, reduceMotion(&prefs) ? 0 : 1);
+  showMotion();
+}
+
+void MineManager::showMotion() {
+  if (MotionText)
+    MotionText->text = reduceMotion(services().prefs) ? "减少动态效果：开" : "减少动态效果：关";
 }
 
 void MineManager::ShowAboutDialogHandler() {

@@ -286,7 +286,9 @@ void MainLine::turn() {
 
 bc::Routine MainLine::StartClickEffect(bc::Vec3 position, bool longClick) {
   (void)longClick;
-  if (ClickEffect) instantiate(*ClickEffect.root).setPosition(position);
+  // The "减少动态效果" setting leaves out the tap's burst.
+  if (ClickEffect && !reduceMotion(services().prefs))
+    instantiate(*ClickEffect.root).setPosition(position);
   co_await bc::nextFrame();
 }
 

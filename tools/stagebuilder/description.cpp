@@ -6,6 +6,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "platform/json/json_reader.h"
 
@@ -196,6 +198,58 @@ std::vector<T> readList(const Node& parent, const char* key, Fn&& one) {
   return out;
 }
 
+// [lo, hi] with lo <= hi, each within the bounds.
+std::pair<float, float> range(const Node& n, double lo, double hi) {
+  n.list();
+  if (n.size() != 2) n.fail("expected [least, most]");
+  const auto a = static_cast<float>(n.at(0).number(lo, hi));
+  const auto b = static_cast<float>(n.at(1).number(lo, hi));
+  if (a > b) n.fail("the least is more than the most");
+  return {a, b};
+}
+
+Dressing readDressing(const Node& n) {
+  n.object({"props", "spacing", "distance", "scale", "ground", "pulse", "particles"});
+  Dressing dr;
+  const Node props = n["props"];
+  props.list();
+  for (size_t i = 0; i < props.size(); ++i) dr.props.push_back(props.at(i).text());
+  if (dr.props.empty()) props.fail("name at least one template");
+  if (n.has("spacing")) std::tie(dr.spacingMin, dr.spacingMax) = range(n["spacing"], 1, 100);
+  if (n.has("distance")) std::tie(dr.distanceMin, dr.distanceMax) = range(n["distance"], 0, 100);
+  if (n.has("scale")) std::tie(dr.scaleMin, dr.scaleMax) = range(n["scale"], 0.05, 20);
+  if (n.has("ground")) {
+    const Node g = n["ground"];
+    g.object({"color", "altColor", "drop"});
+    dr.groundColor = g["color"].color();
+    dr.groundAltColor = g.has("altColor") ? g["altColor"].color() : *dr.groundColor;
+    if (g.has("drop")) dr.groundDrop = static_cast<float>(g["drop"].number(0.05, 50));
+  }
+  if (n.has("pulse")) {
+    const Node p = n["pulse"];
+    p.object({"color", "every"});
+    dr.pulseColor = p["color"].color();
+    if (p.has("every")) dr.pulseEvery = p["every"].number(0.25, 64);
+  }
+  if (n.has("particles")) {
+    const Node p = n["particles"];
+    p.object({"count", "mesh", "color", "emission", "size", "velocity", "sway", "spin"});
+    dr.particleCount = static_cast<int>(p["count"].number(1, 400));
+    if (p.has("mesh")) {
+      dr.particleMesh = p["mesh"].text();
+      if (dr.particleMesh != "cube" && dr.particleMesh != "sphere" && dr.particleMesh != "quad")
+        p["mesh"].fail("a particle is a \"cube\", \"sphere\" or \"quad\"");
+    }
+    if (p.has("color")) dr.particleColor = p["color"].color();
+    if (p.has("emission")) dr.particleEmission = p["emission"].color();
+    if (p.has("size")) dr.particleSize = p["size"].vec3();
+    if (p.has("velocity")) dr.particleVelocity = p["velocity"].vec3();
+    if (p.has("sway")) dr.particleSway = static_cast<float>(p["sway"].number(0, 20));
+    if (p.has("spin")) dr.particleSpin = static_cast<float>(p["spin"].number(-2000, 2000));
+  }
+  return dr;
+}
+
 }  // namespace
 
 StageDescription parseDescription(const Json& j, const std::string& file) {
@@ -205,8 +259,8 @@ StageDescription parseDescription(const Json& j, const std::string& file) {
                "floor",        "turns",       "modes",     "checkpoints",  "stars",
                "slides",       "speedChange", "tilts",     "cameras",      "camera",
                "hints",        "effects",     "guideLine", "obstacles",    "decoration",
-               "end",          "look",        "car",       "clickEffect",  "hintSign",
-               "carousel",     "setPieces",   "spectrum",  "sky"});
+               "dressing",     "end",         "look",      "car",          "clickEffect",
+               "hintSign",     "carousel",    "setPieces", "spectrum",     "sky"});
   StageDescription d;
   d.file = file;
   d.scene = root["scene"].text();
@@ -342,6 +396,7 @@ StageDescription parseDescription(const Json& j, const std::string& file) {
     dec.altColor = n.has("altColor") ? n["altColor"].color() : dec.color;
     d.decoration = dec;
   }
+  if (root.has("dressing")) d.dressing = readDressing(root["dressing"]);
   {
     const Node e = root["end"];
     e.object({"trigger", "ending", "door", "runway"});

@@ -91,6 +91,32 @@ struct Decoration {
   Vec4 altColor{0.6f, 0.6f, 0.6f, 1};
 };
 
+// The world along the track, written as data: props from the theme's templates on both sides at
+// a steady rhythm, terrain under them, the road's pulse on the beat and the theme's particles.
+struct Dressing {
+  std::vector<std::string> props;          // templates, taken in turn (shuffled by place)
+  float spacingMin = 6, spacingMax = 10;   // track distance between props on one side
+  float distanceMin = 4, distanceMax = 8;  // from the centre line
+  float scaleMin = 0.8f, scaleMax = 1.2f;
+  // Terrain: a block of ground under each prop, its top `groundDrop` below the floor's top.
+  std::optional<Vec4> groundColor;
+  Vec4 groundAltColor{0, 0, 0, 1};
+  float groundDrop = 0.35f;
+  // The road glows on every `pulseEvery` beats from the start to the end.
+  std::optional<Vec4> pulseColor;
+  double pulseEvery = 1;
+  // Particles: `particleCount` primitives of `particleMesh`, `particleSize` big, drifting by
+  // `particleVelocity` with `particleSway`.
+  int particleCount = 0;
+  std::string particleMesh = "cube";
+  Vec4 particleColor{1, 1, 1, 1};
+  Vec4 particleEmission{0, 0, 0, 1};
+  Vec3 particleSize{0.15f, 0.15f, 0.15f};
+  Vec3 particleVelocity{0, -1.5f, 0};
+  float particleSway = 0.5f;
+  float particleSpin = 90;
+};
+
 struct PointLight {
   double beat = 0;
   Vec3 offset{0, 4, 0};  // right, up, forward of the track at the beat
@@ -178,6 +204,7 @@ struct StageDescription {
   std::optional<float> guideSpacing;
   std::vector<Obstacle> obstacles;
   std::optional<Decoration> decoration;
+  std::optional<Dressing> dressing;
   EndMarks end;
   Look look;
   CameraSetup camera;

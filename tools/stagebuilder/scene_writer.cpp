@@ -9,6 +9,7 @@
 #include "platform/geometry/obb.h"
 #include "platform/json/json_reader.h"
 #include "platform/math/euler.h"
+#include "stagebuilder/dressing.h"
 #include "stagebuilder/run_pages.h"
 
 namespace stagebuilder {
@@ -256,6 +257,8 @@ Json trackObjects(const Track& track, const Solids& solids) {
     scene::add(o, "components", scene::component("BoxCollider"));
     scene::add(root, "children", std::move(o));
   }
+  if (Json pulse = beatPulse(track); !pulse.is_null())
+    scene::add(root, "components", std::move(pulse));
   // The ground far below doubles as the fail volume: falling onto it ends the run.
   scene::add(root, "children", solidBox("Wall", solids.wall, st.floor.groundColor, "Wall"));
   for (size_t i = 0; i < solids.obstacles.size(); ++i)
@@ -273,49 +276,30 @@ Json trackObjects(const Track& track, const Solids& solids) {
   return root;
 }
 
-Json scenery(const Track& track, const Solids& solids) {
+Json scenery(const Track& track, const Solids& solids, const TemplateSource& templates) {
   const StageDescription& st = track.stage();
   Json root = scene::object("Scenery");
-  if (!st.decoration) return root;
-  const Decoration& d = *st.decoration;
-  const double total = track.distanceAt(track.endTime());
-  size_t n = 0;
-  for (double s = d.spacing * 0.5; s < total; s += d.spacing) {
-    // Position on the path at distance s.
-    const auto& segs = track.segments();
-    size_t i = 0;
-    while (i + 1 < segs.size() && segs[i + 1].startDistance <= s) ++i;
-    const Segment& seg = segs[i];
-    const Vec3 at = seg.start + seg.forward * static_cast<float>(s - seg.startDistance);
-    const Vec3 right = bc::rightOf(bc::eulerToQuat(seg.heading));
-    for (float side : {-1.0f, 1.0f}) {
-      const Box pillar{at + right * (side * d.distance) + Vec3(0, d.size.y * 0.5f - 0.5f, 0),
-                       d.size, seg.heading};
-      // Keep clear of every piece of the track, with room for the car's overhang.
-      const bc::Obb ob{pillar.center, pillar.size * 0.5f + Vec3(0.8f),
-                       bc::eulerToQuat(pillar.rotation)};
-      bool clear = true;
-      // Nor where the end door slides to.
-      if (solids.door) {
-        const Box& d = *solids.door;
-        const float open = kDoorOpenX - d.center.x;
-        const bc::Obb sweep{d.center + Vec3(open * 0.5f, 0, 0),
-                            d.size * 0.5f + Vec3(std::fabs(open) * 0.5f, 0, 0),
-                            bc::Quat(1, 0, 0, 0)};
-        clear = !bc::overlaps(ob, sweep);
+  if (st.decoration) {
+    const Decoration& d = *st.decoration;
+    const double total = track.distanceAt(track.endTime());
+    size_t n = 0;
+    for (double s = d.spacing * 0.5; s < total; s += d.spacing) {
+      const PathPoint at = pathAt(track, s);
+      const Vec3 right = bc::rightOf(bc::eulerToQuat(at.segment->heading));
+      for (float side : {-1.0f, 1.0f}) {
+        const Box pillar{
+            at.position + right * (side * d.distance) + Vec3(0, d.size.y * 0.5f - 0.5f, 0), d.size,
+            at.segment->heading};
+        // Keep clear of every piece of the track and of where the end door slides to.
+        if (blocksTrack(solids, pillar.center, pillar.size * 0.5f, pillar.rotation)) continue;
+        scene::add(root, "children",
+                   meshChild(numbered("Pillar", n), pillar.center, pillar.rotation, pillar.size,
+                             n % 2 ? d.altColor : d.color));
+        ++n;
       }
-      for (const Box& p : solids.pieces)
-        if (bc::overlaps(ob, bc::Obb{p.center, p.size * 0.5f, bc::eulerToQuat(p.rotation)})) {
-          clear = false;
-          break;
-        }
-      if (!clear) continue;
-      scene::add(root, "children",
-                 meshChild(numbered("Pillar", n), pillar.center, pillar.rotation, pillar.size,
-                           n % 2 ? d.altColor : d.color));
-      ++n;
     }
   }
+  scene::add(root, "children", dressingObjects(track, solids, templates));
   return root;
 }
 
@@ -424,7 +408,7 @@ scene::Json writeStageScene(const Track& track, const Solids& solids,
   objs.push_back(std::move(cam));
 
   objs.push_back(trackObjects(track, solids));
-  objs.push_back(scenery(track, solids));
+  objs.push_back(scenery(track, solids, templates));
   objs.push_back(std::move(pieces.root));
   objs.push_back(markers(track, st.floor.width));
   objs.push_back(guideLine(track));
@@ -487,6 +471,9 @@ void checkTemplates(const StageDescription& stage, const std::filesystem::path& 
   if (!stage.hints.empty()) need(stage.hintSign, "hintSign");
   for (size_t i = 0; i < stage.effects.size(); ++i)
     need(stage.effects[i].effect, "effects[" + std::to_string(i) + "].effect");
+  if (stage.dressing)
+    for (size_t i = 0; i < stage.dressing->props.size(); ++i)
+      need(stage.dressing->props[i], "dressing.props[" + std::to_string(i) + "]");
   // The run pages' pictures are not the author's choice; a missing one is the game's fault.
   for (const char* icon :
        {kStarIcon,    kEnergyIcon,  kDiamondIcon,   kHeartIcon,       kHomeIcon,     kStarOffIcon,

@@ -455,6 +455,76 @@ TEST(SetPieces, PiecesARevivedRunWouldMeetUnmovedAreHiddenAtTheCheckpoint) {
 
 // --- errors: the description file and the field ---
 
+// A dressed stage: props on terrain along both sides, never on the floor, the road's pulse on
+// every beat from the start to the end, the particles around the runner.
+TEST(StageDressing, PropsLineTheTrackOnTerrainAndTheRoadPulsesOnEveryBeat) {
+  Json j = base();
+  j["turns"] = {4, 8, 12, 16, 20, 24};
+  j["end"] = {{"trigger", 30}, {"ending", 31}, {"runway", 2}};
+  j["floor"]["fallDepth"] = 6;
+  j["dressing"] = Json::parse(R"({"props": ["Bush", "MeadowRock"], "spacing": [6, 10],
+    "distance": [4, 8], "ground": {"color": "#7DB36E", "drop": 0.4},
+    "pulse": {"color": "#302010"}, "particles": {"count": 12, "mesh": "quad"}})");
+  const SceneJson scene = buildStage(parseDescription(j, "test.json"),
+                                     BeatTimes::fromTempo(120, 64), templatesIn(BC_ASSET_DIR));
+  const SceneJson& dressing = at(scene, "/Scenery/Dressing");
+  const SceneJson& wall = at(scene, "/Track/Wall");
+  const float wallTop = positionOf(wall).y + vec(wall["scale"]).y / 2;
+  std::vector<Vec3> pieces, sizes;
+  for (const auto& o : at(scene, "/Track")["children"])
+    if (o["tag"] == "Floor") {
+      // A piece turned a quarter carries its length along x.
+      Vec3 size = vec(o["scale"]);
+      if (std::fabs(std::fmod(std::fabs(rotationOf(o).y), 180.0f) - 90) < 1)
+        std::swap(size.x, size.z);
+      pieces.push_back(positionOf(o));
+      sizes.push_back(size);
+    }
+
+  int props = 0, left = 0, right = 0;
+  for (const auto& prop : dressing["children"]) {
+    if (prop["name"] == "Particles") continue;
+    ++props;
+    const Vec3 p = positionOf(prop);
+    // Off every floor piece, and beside the track rather than far out: the nearest piece's centre
+    // line is 4 to 8 away (within a corner square of its end).
+    float nearest = 1e9f;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Vec3 c = pieces[i], h = sizes[i] * 0.5f;
+      const bool alongZ = h.z > h.x;
+      const float across = alongZ ? std::fabs(p.x - c.x) : std::fabs(p.z - c.z);
+      const float along = alongZ ? std::fabs(p.z - c.z) - h.z : std::fabs(p.x - c.x) - h.x;
+      EXPECT_FALSE(std::fabs(p.x - c.x) < h.x + 0.8f && std::fabs(p.z - c.z) < h.z + 0.8f)
+          << prop["name"] << " stands on a floor piece";
+      if (along <= 1.5f) nearest = std::min(nearest, across);
+      if (along <= 0 && alongZ) (p.x < c.x ? left : right) += 1;
+    }
+    EXPECT_GE(nearest, 4 - 1e-3f) << prop["name"];
+    EXPECT_LE(nearest, 8 + 1.5f) << prop["name"];
+    // The prop is a copy of one of the theme's templates on a block of terrain down to the ground.
+    const SceneJson& body = prop["children"][0];
+    EXPECT_TRUE(body["name"] == "Bush" || body["name"] == "MeadowRock") << body["name"];
+    const SceneJson& terrain = prop["children"][1];
+    const float scale = vec(prop["scale"]).y;
+    EXPECT_NEAR(p.y + scale * (positionOf(terrain).y - vec(terrain["scale"]).y / 2), wallTop,
+                1e-3f);
+    EXPECT_NEAR(p.y, pieces[0].y + sizes[0].y / 2 - 0.4f, 1e-3f);
+  }
+  // Along about 33 beats of track (165 units), a prop every 6 to 10 units on each side.
+  EXPECT_GE(props, 2 * 165 / 10 - 6);
+  EXPECT_LE(props, 2 * 165 / 6 + 2);
+  EXPECT_GT(left, 2);
+  EXPECT_GT(right, 2);
+
+  const SceneJson& particles = at(scene, "/Scenery/Dressing/Particles");
+  EXPECT_EQ(particles["children"].size(), 12u);
+  EXPECT_EQ(component(particles, "ThemeParticles")["follow"], "/MainLine");
+
+  const SceneJson& pulse = component(at(scene, "/Track"), "BeatPulse");
+  ASSERT_EQ(pulse["times"].size(), 32u) << "beats 0 to 31";
+  for (size_t i = 0; i < 32; ++i) EXPECT_NEAR(pulse["times"][i].get<double>(), 0.5 * i, 1e-6);
+}
+
 struct ErrorCase {
   const char* name;
   std::function<void(Json&)> edit;
@@ -523,6 +593,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "carousel.lightControl", "a#b"},
         ErrorCase{"MissingTemplate", [](Json& j) { j["car"] = "NoSuchCar"; }, "car",
                   "no template 'NoSuchCar'"},
+        ErrorCase{"DressingPropWithoutTemplate",
+                  [](Json& j) {
+                    j["dressing"] = {{"props", {"Bush", "NoSuchProp"}}};
+                  },
+                  "dressing.props[1]", "no template 'NoSuchProp'"},
+        ErrorCase{"DressingWithoutProps",
+                  [](Json& j) {
+                    j["dressing"] = {{"props", Json::array()}};
+                  },
+                  "dressing.props", "at least one template"},
+        ErrorCase{"DressingSpacingBackwards",
+                  [](Json& j) {
+                    j["dressing"] = {{"props", {"Bush"}}, {"spacing", {10, 6}}};
+                  },
+                  "dressing.spacing", "the least is more than the most"},
         // 0.2 s between two taps is under the 0.25 s a tap needs.
         ErrorCase{"TurnsTooClose",
                   [](Json& j) {
