@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/crash_points.h"
 #include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
@@ -151,6 +152,9 @@ int main(int argc, char** argv) {
   log.setTimeSource([&simSeconds] { return simSeconds; });
   log.openFile(dataDir / "beatcar.log");
   auto prefs = bc::SqlitePrefs::open(dataDir / "prefs.db", log);
+#ifdef BC_CRASH_POINTS
+  beatcar::installCrashPoints(*prefs);
+#endif
 
   bc::Assets assets({BC_ASSET_DIR, BC_GENERATED_DIR});
   bc::installPictureLoader(assets);
