@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
   if (window) inputs.add(&window->input());
   inputs.add(script.get());
   // The autoplayer samples last: it reads the frame it is about to play.
-  std::unique_ptr<bc::InputSource> autoplayer = opt.autoplay ? makeAutoplayer(engine) : nullptr;
+  std::unique_ptr<bc::InputSource> autoplayer =
+      opt.autoplay ? makeAutoplayer(engine, opt.rounds) : nullptr;
   inputs.add(autoplayer.get());
   engine.setInputSource(&inputs);
   // The UI lays out and builds its draw list before the renderer draws it (frame step 7).
