@@ -24,6 +24,7 @@ struct Options {
   std::optional<int> checkpoint;
   std::string configFile;
   bool listScenes = false;
+  bool netSync = false;  // headless: each frame waits for the HTTP replies in flight
 };
 
 // Parses argv; returns the exit code to stop with (0 after --help) or nullopt to go on.
