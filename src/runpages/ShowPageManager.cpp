@@ -180,7 +180,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
   rate = std::clamp(rate, 0, 99);
   lastResult = "fail";
   lastRate = rate;
-  playSound(services(), sound::Fail);
+  playSceneSound(services(), sound::Fail);
 
   setActive(starsObj, false);
   setActive(FailButtons, true);
@@ -272,7 +272,7 @@ void ShowPageManager::showSuccessPage() {
   resultShown_ = true;
   lastResult = "success";
   lastRate = 100;
-  playSound(services(), sound::Success);
+  playSceneSound(services(), sound::Success);
 
   setActive(SuccessButtons, true);
   setActive(GameResult, true);
