@@ -1,6 +1,7 @@
 // Soak: the autoplayer drives home -> stage -> home fifty times in one headless process; once the
-// first rounds have filled the caches, memory stays flat (resident size after round 50 within
-// 2 MB of round 10).
+// first rounds have filled the caches, memory stays flat: the peak resident size after round 50
+// is within 2 MB of the peak after round 10. The peak, not the current size, since the reading
+// lands a few frames after the round's end, when the next stage may already be loading.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,11 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long residentKb(pid_t pid) {
+long peakResidentKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return -1;
 }
 
@@ -55,7 +56,7 @@ TEST(Soak, FiftyRoundsFromHomeKeepMemoryFlat) {
     _exit(127);
   }
   ASSERT_GT(pid, 0);
-  std::map<int, long> rss;  // round -> resident kB when the log said it was home
+  std::map<int, long> rss;  // round -> peak resident kB when the log said it was home
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
   int seen = 0, status = 0;
   bool exited = false;
@@ -67,7 +68,7 @@ TEST(Soak, FiftyRoundsFromHomeKeepMemoryFlat) {
     const int now = roundsHome(work / "data" / "beatcar.log");
     if (now > seen) {
       seen = now;
-      rss[seen] = residentKb(pid);
+      rss[seen] = peakResidentKb(pid);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -79,7 +80,7 @@ TEST(Soak, FiftyRoundsFromHomeKeepMemoryFlat) {
   ASSERT_TRUE(rss.count(kSettled) && rss.count(kRounds));
   const long growth = rss[kRounds] - rss[kSettled];
   std::printf(
-      "soak: resident %ld kB after round 1, %ld kB after round %d, %ld kB after round %d "
+      "soak: peak resident %ld kB after round 1, %ld kB after round %d, %ld kB after round %d "
       "(%+ld kB)\n",
       rss.begin()->second, rss[kSettled], kSettled, rss[kRounds], kRounds, growth);
   RecordProperty("rss_round10_kb", static_cast<int>(rss[kSettled]));
