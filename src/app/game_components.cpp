@@ -1,7 +1,6 @@
 #include "app/game_components.h"
 
 // Game folders' registration headers are included here, one line each.
-#include "autoplay/TurnMarker.h"
 #include "core/GmaeAtribute.h"
 #include "daily/register_daily.h"
 #include "decor/DecorComponents.h"
@@ -18,7 +17,6 @@ namespace beatcar {
 void registerGameComponents(bc::ComponentRegistry& registry) {
   // One call per game folder, e.g. registerRunComponents(registry);
   registerRunComponents(registry);
-  registerAutoplayComponents(registry);
   registerSelectComponents(registry);
   registerHomeComponents(registry);
   registerRunpagesComponents(registry);

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace beatcar {
 
@@ -23,6 +24,10 @@ struct Options {
   std::optional<int> checkpoint;
   std::string configFile;
   bool listScenes = false;
+  // Test hook: the frame loop stalls this long at each of these run seconds while the audio
+  // device keeps playing (a hitch: a window drag, a slow disk).
+  std::vector<double> stalls;
+  static constexpr double kStallSeconds = 0.3;
 };
 
 // Parses argv; returns the exit code to stop with (0 after --help) or nullopt to go on.

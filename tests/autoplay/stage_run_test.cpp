@@ -73,11 +73,12 @@ struct Result {
   std::string output;
 };
 
-Result runBeatcar(const fs::path& work, const std::string& args) {
+Result runBeatcar(const fs::path& work, const std::string& args, int fps = 60) {
   const fs::path report = work / "report.json", out = work / "output.txt";
-  const std::string cmd = std::string("'") + BC_BEATCAR + "' --headless --fps 60 --data-dir '" +
-                          (work / "data").string() + "' --report '" + report.string() + "' " +
-                          args + " > '" + out.string() + "' 2>&1";
+  const std::string cmd = std::string("'") + BC_BEATCAR + "' --headless --fps " +
+                          std::to_string(fps) + " --data-dir '" + (work / "data").string() +
+                          "' --report '" + report.string() + "' " + args + " > '" + out.string() +
+                          "' 2>&1";
   Result r;
   r.exitCode = std::system(cmd.c_str());
   r.output = readText(out);
@@ -261,8 +262,7 @@ TEST_P(EveryStage, AutoplayFinishesWithEveryStarInBothModesFromEveryCheckpoint) 
       EXPECT_EQ(r.report["rate"], 100);
       EXPECT_EQ(r.report["stars_in_scene"], static_cast<int>(scene.stars.size()));
       EXPECT_EQ(r.report["stars"], reachable);
-      for (const Json& e : r.report["log"])
-        EXPECT_NE(e["level"], "error") << e["text"];
+      for (const Json& e : r.report["log"]) EXPECT_NE(e["level"], "error") << e["text"];
     }
   }
 }
@@ -381,6 +381,42 @@ TEST(Revive, AfterCheckpointTwoRestartsThere) {
           if (trackDistance(scene, (*star)["position"]) > cp2) ++after;
         EXPECT_EQ(r.report["stars"], after);
       }
+    }
+  }
+}
+
+// The music is the run's clock: three 300 ms stalls of the frame loop (the frame clock held at its
+// 0.1 s cap while the device plays on) are caught up, so the runner meets every turn point at its
+// music time and the autoplayer's taps, made where the runner is, read no timing error.
+TEST(RunClock, StallsOfTheFrameLoopAreCaughtUpOnTheMusic) {
+  // Stage 3 has a speed change and a slide section; the stalls fall before, inside and after them.
+  const std::string name = "Stage3";
+  const StageScene scene = loadStage(name);
+  const fs::path work = workDir();
+  const Result r = runBeatcar(
+      work, "--scene " + name + " --autoplay --seconds 110 --stall 12 --stall 40.5 --stall 71");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.report["result"], "success");
+  const Json& timing = r.report["timing"];
+  EXPECT_EQ(timing["turns"], scene.turns.size());
+  for (const Json& e : timing["errors_ms"]) EXPECT_LE(std::abs(e.get<double>()), 2.0);
+}
+
+// The autoplayer taps at the music time of each turn, stamped like a real tap: its runs are the
+// same at every frame rate, and read no timing error.
+TEST(RunClock, AutoplayRunsAreTheSameAtEveryFrameRate) {
+  for (const std::string& name : {std::string("Stage3"), std::string("Stage6")}) {
+    Json first;
+    for (const int fps : {30, 60, 144}) {
+      SCOPED_TRACE(name + " at " + std::to_string(fps) + " fps");
+      const fs::path work = workDir();
+      const Result r = runBeatcar(work, "--scene " + name + " --autoplay --seconds 110", fps);
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      const Json& timing = r.report["timing"];
+      for (const Json& e : timing["errors_ms"]) EXPECT_LE(std::abs(e.get<double>()), 0.5);
+      const Json run = {r.report["result"], r.report["rate"], r.report["stars"], timing["turns"]};
+      if (first.is_null()) first = run;
+      EXPECT_EQ(run, first);
     }
   }
 }

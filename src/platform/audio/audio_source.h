@@ -36,6 +36,9 @@ class AudioSource : public Behaviour {
   void setTime(double seconds);
   void spectrum(std::span<float, 512> out);
   void setClip(std::shared_ptr<const AudioClip> c);
+  // The mixer voice behind the source (made on first use); 0 without a mixer. A RunClock follows
+  // it.
+  uint32_t voice() { return ensureVoice(); }
 
   void onCreate() override;
   void onUpdate() override;

@@ -14,18 +14,22 @@ void ScriptedInput::sample(InputState& state, double now) {
       case ScriptEventKind::Down:
         state.pointerPressed = true;
         state.pointerHeld = true;
+        state.addTap(e.seconds);
         break;
       case ScriptEventKind::Up:
         state.pointerReleased = true;
         state.pointerHeld = false;
+        state.releaseTime = e.seconds;
         break;
       case ScriptEventKind::Tap:
         state.pointerPressed = true;
         state.pointerHeld = true;
+        state.addTap(e.seconds);
         releasePending_ = true;
         break;
       case ScriptEventKind::Space:
         state.spacePressed = true;
+        state.addTap(e.seconds);
         break;
       case ScriptEventKind::Escape:
         state.escapePressed = true;

@@ -1,7 +1,9 @@
 // Scripted input: replays an input file ("<seconds> <event> [arg]") frame by frame.
 //
-// An event fires in the first frame whose time (seconds since start, including that frame's dt)
-// is at or after its seconds. "tap" is a press in that frame and a release in the next one.
+// An event fires in the first frame whose time (the event timeline's `now`, including that frame's
+// elapsed time) is at or after its seconds, stamped with its own seconds: a tap at 10.003 s in a
+// 60 Hz run turns the runner at 10.003 s. "tap" is a press in that frame and a release in the
+// next one.
 // The same file and frame rate always give the same frames, so runs are reproducible.
 #pragma once
 

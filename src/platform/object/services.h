@@ -14,6 +14,7 @@ struct InputState;
 class SceneManager;
 class Assets;
 class Mixer;
+class RunClock;
 class Http;
 class AdsService;
 class Ui;
@@ -27,6 +28,7 @@ struct Services {
   SceneManager* scenes = nullptr;
   Assets* assets = nullptr;
   Mixer* mixer = nullptr;
+  RunClock* runClock = nullptr;  // what a run advances by (the music while it plays)
   Http* http = nullptr;
   AdsService* ads = nullptr;
   const Config* config = nullptr;
