@@ -1,10 +1,11 @@
 #include "app/game_components.h"
 
 // Game folders' registration headers are included here, one line each.
+#include "app/HomeReport.h"
 #include "core/GmaeAtribute.h"
 #include "daily/register_daily.h"
 #include "decor/DecorComponents.h"
-#include "home/HomeReport.h"
+#include "dialogs/HintManager.h"
 #include "home/MainPageController.h"
 #include "run/RunComponents.h"
 #include "run/RunReport.h"
@@ -18,6 +19,7 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   // One call per game folder, e.g. registerRunComponents(registry);
   registerRunComponents(registry);
   registerSelectComponents(registry);
+  registerDialogComponents(registry);
   registerHomeComponents(registry);
   registerRunpagesComponents(registry);
   registerDailyComponents(registry);

@@ -16,6 +16,7 @@
 namespace bc {
 class Prefs;
 class Clock;
+class Log;
 }  // namespace bc
 
 namespace prefkey {
@@ -50,7 +51,14 @@ int addToStoredInt(bc::Prefs& prefs, std::string_view key, int amount);
 // Daily energy top-up: on the first call of a date, energy below `cap` is raised to it; the date
 // is written in every case.
 void topUpDailyEnergy(bc::Prefs& prefs, const std::string& today, int cap = kEnergyCap);
-// First-run wallet and shop seeding, guarded by the ItemDataVersion flag, which is written last
-// so an interrupted seeding runs again in full; energy starts at `cap`. Returns the stored car
-// number afterwards.
-int seedWallet(bc::Prefs& prefs, int cap = kEnergyCap);
+// True when the seed flag holds int 1. A flag that is present with anything else (0, a text, a
+// damaged row) is logged and reads as unset, so seeding repairs it.
+bool seedFlagSet(bc::Prefs& prefs, const std::string& flag, bc::Log* log);
+// Writes the value only when the key is absent: seeding never overwrites what a player owns.
+void seedIfAbsent(bc::Prefs& prefs, std::string_view key, int value);
+void seedIfAbsent(bc::Prefs& prefs, std::string_view key, std::string_view value);
+// First-run wallet and shop seeding in one batch, guarded by the ItemDataVersion flag (written
+// last): only absent keys are seeded, energy starts at `cap`. Returns the stored car number.
+int seedWallet(bc::Prefs& prefs, int cap = kEnergyCap, bc::Log* log = nullptr);
+// The stored amount for a spending check: a negative value (damage) is logged and counts as 0.
+int spendableBalance(const bc::Prefs& prefs, std::string_view key, bc::Log* log);

@@ -83,6 +83,7 @@ void ActivityDialogManager::GetActivityMainZuanshiHandler() {
 }
 
 void ActivityDialogManager::getZuanshiCallback() {
+  bc::PrefsBatch batch(*services().prefs);  // the reward and its date, or neither
   payIntoWallet(static_cast<int>(Currency::Diamonds), getMainZuanshi);
   // The date of the payment, not of the press: a video that ends after midnight takes the new
   // day's reward.

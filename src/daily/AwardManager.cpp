@@ -60,6 +60,9 @@ void AwardManager::refreshAwardStatus() {
     }
   }
 
+  // The date, the streak and the award are stored together: a kill in between neither loses the
+  // award nor pays it twice.
+  bc::PrefsBatch batch(prefs);
   prefs.setString(prefkey::LoginDate, today);
   prefs.setInt(prefkey::LoginTimes, d);
 

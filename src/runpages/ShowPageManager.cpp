@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
-#include "home/HintManager.h"
+#include "dialogs/HintManager.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "runpages/RunnerLink.h"
-#include "select/ScrollRectHelper.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ void ShowPageManager::ContinueGameHandler() {
     return;
   }
   bc::Prefs& prefs = *services().prefs;
-  const int hearts = prefs.getInt(prefkey::MainFuhuo, 0);
+  const int hearts = spendableBalance(prefs, prefkey::MainFuhuo, services().log);
   if (hearts >= 1) {
     prefs.setInt(prefkey::MainFuhuo, hearts - 1);
     r->GameContinue();
@@ -343,6 +343,8 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
   bc::Prefs& prefs = *services().prefs;
+  // The record guards the first-clear award: both are stored together or, after a kill, neither.
+  bc::PrefsBatch batch(prefs);
   prefs.setInt(prefkey::CurrentFinishStage, key);
 
   const std::string recordKey = stageRecordKey(key, isNormal);
@@ -352,8 +354,8 @@ void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bo
 
   if (isFinsh) {
     setActive(AwardObj, true);
-    refreshAward(Award1, awardEntry(ScrollRectHelper::lastCommonAwardDatas, key));
-    if (s == 0) refreshAward(Award2, awardEntry(ScrollRectHelper::lastFirstAwardDatas, key));
+    refreshAward(Award1, awardEntry(AwardLists::lastCommonAwardDatas, key));
+    if (s == 0) refreshAward(Award2, awardEntry(AwardLists::lastFirstAwardDatas, key));
   } else {
     setActive(AwardObj, false);
   }

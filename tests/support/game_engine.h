@@ -7,9 +7,10 @@
 #include <string>
 
 #include "app/game_components.h"
+#include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
+#include "dialogs/HintManager.h"
 #include "home/AdsManager.h"
-#include "home/HintManager.h"
 #include "home/MainPageController.h"
 #include "home/VideoManager.h"
 #include "platform/ads/scripted_ads.h"
@@ -23,8 +24,8 @@ namespace bctest {
 // Process-start values of the shared state and the run report, for tests that run in one process.
 inline void resetGameStatics() {
   restoreSharedStateDefaults();
-  ScrollRectHelper::lastCommonAwardDatas.clear();
-  ScrollRectHelper::lastFirstAwardDatas.clear();
+  AwardLists::lastCommonAwardDatas.clear();
+  AwardLists::lastFirstAwardDatas.clear();
   ShowPageManager::lastResult = "running";
   ShowPageManager::lastRate = 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/json/json_reader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 
@@ -84,7 +85,63 @@ bool readMemberImpl(const json& obj, std::string_view name, T& out, std::string&
 
 }  // namespace
 
+std::string jsonLimitError(std::string_view text, int maxDepth) {
+  int depth = 0;
+  std::size_t line = 1, lineStart = 0;
+  bool inString = false;
+  auto at = [&](std::size_t i, const std::string& why) {
+    return "at line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) +
+           ": " + why;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      lineStart = i + 1;
+      continue;
+    }
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '{':
+      case '[':
+        if (++depth > maxDepth)
+          return at(i, "nested deeper than " + std::to_string(maxDepth) + " levels");
+        break;
+      case '}':
+      case ']':
+        --depth;
+        break;
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+          std::size_t end = i;
+          while (end < text.size() &&
+                 std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
+            ++end;
+          const std::string token(text.substr(i, end - i));
+          if (std::isinf(std::strtod(token.c_str(), nullptr))) return at(i, "number out of range");
+          i = end - 1;
+        }
+        break;
+    }
+  }
+  return {};
+}
+
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error) {
+  if (std::string why = jsonLimitError(text); !why.empty()) {
+    error = "malformed JSON: " + why;
+    return std::nullopt;
+  }
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::exception& e) {
