@@ -75,7 +75,8 @@ case "$cmd" in
   bench)
     ensure_packages
     configure_and_build "$build_dir"
-    for b in "$build_dir"/bench/*; do [ -x "$b" ] && "$b" "$@"; done
+    # One program per source of bench/ (bench/CMakeLists.txt makes them the same way).
+    for src in bench/*.cpp; do "$build_dir/bench/$(basename "$src" .cpp)" "$@"; done
     ;;
   server)
     # ./run.sh server start|stop|status
@@ -91,10 +92,15 @@ case "$cmd" in
     esac
     ;;
   format)
-    git ls-files '*.cpp' '*.h' | xargs clang-format -i
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+    ;;
+  format-check)
+    # Every tracked C++ file as clang-format writes it; CI runs this first.
+    ensure_packages
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
     ;;
   *)
-    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | server start|stop|status | format" >&2
+    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | server start|stop|status | format | format-check" >&2
     exit 2
     ;;
 esac

@@ -10,6 +10,7 @@
 #include "core/TextFields.h"
 #include "dialogs/HintManager.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
@@ -64,7 +65,7 @@ ShowPageManager::~ShowPageManager() {
 
 void ShowPageManager::onCreate() {
   instance = this;
-  lastResult = "running";
+  lastResult = kNoResult;
 
   if (GmaeAtribute::isShowStart) {
     setActive(startPage, true);
@@ -333,7 +334,8 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
     if (const auto amount = parseDecimal(amountText)) {
       addToStoredInt(*services().prefs, key, *amount);
     } else if (services().log) {
-      services().log->error("award entry '" + data + "' has no whole amount; nothing paid");
+      services().log->error("award entry " + bc::cappedForLog(data) +
+                            " has no whole amount; nothing paid");
     }
   }
   if (label) label->text = "+" + amountText;

@@ -21,13 +21,9 @@
 
 namespace bctest {
 
-// Process-start values of the shared state and the run report, for tests that run in one process.
+// Process-start values of the game's statics, for tests that run in one process.
 inline void resetGameStatics() {
-  restoreSharedStateDefaults();
-  AwardLists::lastCommonAwardDatas.clear();
-  AwardLists::lastFirstAwardDatas.clear();
-  ShowPageManager::lastResult = "running";
-  ShowPageManager::lastRate = 0;
+  beatcar::restoreGameStatics();
 }
 
 inline std::string fixtureText(const std::string& relative) {

@@ -5,6 +5,8 @@
 #include <exception>
 #include <limits>
 
+#include "platform/log/log_value.h"
+
 namespace bc {
 
 namespace {
@@ -149,7 +151,8 @@ std::optional<nlohmann::json> parseJson(std::string_view text, std::string& erro
     std::string_view what = e.what();
     if (const auto end = what.find("] "); what.starts_with('[') && end != what.npos)
       what.remove_prefix(end + 2);
-    error = "malformed JSON: " + std::string(what);
+    // "last read" quotes the offending token, which may be megabytes long.
+    error = "malformed JSON: " + cappedForLog(what, 2 * kLoggedValueBytes, '\0');
   } catch (const std::exception& e) {
     error = std::string("cannot read JSON: ") + e.what();
   }

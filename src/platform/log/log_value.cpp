@@ -4,7 +4,7 @@
 
 namespace bc {
 
-std::string cappedForLog(std::string_view value, std::size_t maxBytes) {
+std::string cappedForLog(std::string_view value, std::size_t maxBytes, char quote) {
   std::string_view head = value.substr(0, maxBytes);
   if (head.size() < value.size()) {
     // Never end inside a UTF-8 sequence: drop continuation bytes and the lead byte they follow.
@@ -12,7 +12,8 @@ std::string cappedForLog(std::string_view value, std::size_t maxBytes) {
     while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
     head = value.substr(0, end);
   }
-  std::string out = "'";
+  std::string out;
+  if (quote) out += quote;
   out.reserve(head.size() + 40);
   for (const char c : head) {
     if (static_cast<unsigned char>(c) < 0x20) {
@@ -24,7 +25,7 @@ std::string cappedForLog(std::string_view value, std::size_t maxBytes) {
       out += c;
     }
   }
-  out += '\'';
+  if (quote) out += quote;
   if (head.size() < value.size()) out += "... (" + std::to_string(value.size()) + " bytes in all)";
   return out;
 }

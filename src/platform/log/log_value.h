@@ -11,7 +11,8 @@ namespace bc {
 inline constexpr std::size_t kLoggedValueBytes = 200;
 
 // 'value' with bytes below 0x20 escaped; longer than `maxBytes`, the head (cut at a character
-// boundary) then "... (N bytes in all)".
-std::string cappedForLog(std::string_view value, std::size_t maxBytes = kLoggedValueBytes);
+// boundary) then "... (N bytes in all)". `quote` '\0' leaves the quotes out.
+std::string cappedForLog(std::string_view value, std::size_t maxBytes = kLoggedValueBytes,
+                         char quote = '\'');
 
 }  // namespace bc

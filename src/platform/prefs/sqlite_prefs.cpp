@@ -471,6 +471,14 @@ bool SqlitePrefs::lookup(std::string_view key, Row& row) const {
     return false;
   }
   row.isInt = kind == "int";
+  // SQLite would read NULL or a text in the int column as 0 without a word.
+  const int column = row.isInt ? 1 : 2;
+  const int stored = sqlite3_column_type(stmt, column);
+  if (stored != (row.isInt ? SQLITE_INTEGER : SQLITE_TEXT)) {
+    log_->error("prefs: key " + quotedKey(key) + " holds a damaged " + kind +
+                " value; using the default");
+    return false;
+  }
   row.intValue = sqlite3_column_int64(stmt, 1);
   row.text = columnText(stmt, 2);
   return true;

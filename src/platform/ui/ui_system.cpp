@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/text/font.h"
 #include "platform/text/glyph_atlas.h"
 
@@ -315,7 +316,7 @@ void UiSystem::handleClicks(World& world, const InputState& in) {
     if (!why) {
       b->click();
     } else if (log_) {
-      log_->error("ui: click '" + path + "' ignored: " + why);
+      log_->error("ui: click " + cappedForLog(path) + " ignored: " + why);
     }
   }
 }

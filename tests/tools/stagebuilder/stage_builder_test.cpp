@@ -486,6 +486,31 @@ TEST_P(DescriptionErrors, NameTheFileAndTheField) {
   }
 }
 
+// Text that is not JSON the reader can hold: the file and the place, not an abort.
+TEST(DescriptionFile, MalformedJsonNamesTheFileAndThePlace) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "stagebuilder";
+  std::filesystem::create_directories(dir);
+  const struct {
+    std::string text;
+    const char* where;
+  } cases[] = {
+      {"{\"speed\":\n 1e400}", ": malformed JSON: at line 2, column 2: number out of range"},
+      {"{\"a\": " + std::string(3000, '[') + std::string(3000, ']') + "}",
+       ": malformed JSON: at line 1, column 262: nested deeper than 256 levels"},
+      {"{\"speed\": }", ": malformed JSON: parse error at line 1, column 11"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = (dir / "malformed.json").string();
+    std::ofstream(file) << c.text;
+    try {
+      loadDescription(file);
+      ADD_FAILURE() << "read without an error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), StartsWith(file + c.where));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stage, DescriptionErrors,
     ::testing::Values(
