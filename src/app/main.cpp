@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/platform_components.h"
 #include "autoplay/Autoplayer.h"
+#include "core/Sounds.h"
 #include "platform/ads/desktop_ads.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/app/engine.h"
@@ -25,6 +26,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/register_audio.h"
 #include "platform/audio/run_clock.h"
+#include "platform/audio/sound_effects.h"
 #include "platform/config/config.h"
 #include "platform/image/image.h"
 #include "platform/input/scripted_input.h"
@@ -189,6 +191,10 @@ int main(int argc, char** argv) {
   services.mixer = &mixer;
   bc::RunClock runClock(&mixer);
   services.runClock = &runClock;
+  applySoundPrefs(*prefs, mixer);
+  bc::SoundEffects effects(mixer, assets, &log);
+  for (const std::string_view name : sound::All) effects.preload(name);
+  services.effects = &effects;
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
   // Windowed: the sound card, or silence at the wall-clock rate when none opens.
   std::unique_ptr<bc::AudioDevice> audio;
@@ -216,6 +222,7 @@ int main(int argc, char** argv) {
     }
   }
   bc::UiSystem ui;
+  ui.setClickListener([&services] { playSound(services, sound::Click); });
 
   std::unique_ptr<bc::ScriptedInput> script;
   if (!opt.inputFile.empty()) {

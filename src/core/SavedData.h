@@ -6,7 +6,8 @@
 //   ::StageDataVersion), wallet "MainShandian" / "MainZuanshi" / "MainFuhuo", "ShopItem" + car,
 //   "CurrentCarNo", "CurrentLineNo" (written, never read), text "ShandianDate", dated video
 //   counters "ShandianVideo_" / "ZuanshiVideo_" + "yyyy-MM-dd", text "LoginDate", "LoginTimes"
-//   (default 1), text "ActivityDate", "GameTimeSpan" (ms), "CurrentFinishStage", and the stage
+//   (default 1), text "ActivityDate", "GameTimeSpan" (ms), "CurrentFinishStage", the audio
+//   settings "MusicVolume" / "EffectsVolume" / "SoundMute" (see core/Sounds.h), and the stage
 //   records "Stage" + N / "StageS" + N (see core/StageRecords.h).
 #pragma once
 
@@ -34,6 +35,9 @@ inline constexpr const char* LoginTimes = "LoginTimes";
 inline constexpr const char* ActivityDate = "ActivityDate";
 inline constexpr const char* GameTimeSpan = "GameTimeSpan";
 inline constexpr const char* CurrentFinishStage = "CurrentFinishStage";
+inline constexpr const char* MusicVolume = "MusicVolume";      // 0..100, default 100
+inline constexpr const char* EffectsVolume = "EffectsVolume";  // 0..100, default 100
+inline constexpr const char* SoundMute = "SoundMute";          // 0/1, default 0
 }  // namespace prefkey
 
 // The energy cap: what the daily top-up raises energy to.

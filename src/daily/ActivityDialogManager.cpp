@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "daily/HomeWallet.h"
 #include "daily/NoticeServer.h"
 #include "home/AdsManager.h"
@@ -71,6 +72,7 @@ void ActivityDialogManager::checkButtonStatus() {
 void ActivityDialogManager::ShowDialog() {
   if (netReady) checkButtonStatus();
   if (ActivityPage) ActivityPage->setActive(true);
+  playSound(services(), sound::Dialog);
   playScaleAni(tweens(), DialogObj, openAniArgs);
 }
 

@@ -5,9 +5,11 @@
 #include "daily/MessaageDialogManager.h"
 #include "daily/MessageManager.h"
 #include "daily/MineManager.h"
+#include "daily/SoundSettings.h"
 
 void registerDailyComponents(bc::ComponentRegistry& registry) {
   registry.add<MineManager>("MineManager");
+  registry.add<SoundSettings>("SoundSettings");
   registry.add<AwardManager>("AwardManager");
   registry.add<MessageManager>("MessageManager");
   registry.add<MessaageDialogManager>("MessaageDialogManager");

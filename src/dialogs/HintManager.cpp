@@ -1,6 +1,7 @@
 #include "dialogs/HintManager.h"
 
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "core/WalletView.h"
 #include "platform/prefs/prefs.h"
 
@@ -31,6 +32,7 @@ void HintManager::ShowDialog(const std::string& title, const std::string& info, 
   mActionListener = std::move(listener);
   if (ButtonText) ButtonText->text = mIsButton ? "确 定" : "关 闭";
   if (HintPage) HintPage->setActive(true);
+  playSound(services(), sound::Dialog);
   playScaleAni(tweens(), AddDialogObj, openAniArgs);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "dialogs/DialogAnimation.h"
 #include "dialogs/HintManager.h"
 #include "home/AdsManager.h"
@@ -336,7 +337,9 @@ void MainPageController::AddMainFuhuoHandler() {
   // The confirm dialog checks and charges the diamonds before it adds the heart.
   if (HintManager::instance)
     HintManager::instance->ShowDialog("购买复活爱心×1", "需花费200钻石", kHeartCost, true, [] {
-      if (instance) instance->AddFuhuoTimes(1);
+      if (!instance) return;
+      instance->AddFuhuoTimes(1);
+      playSound(instance->services(), sound::Purchase);
     });
 }
 
@@ -394,6 +397,7 @@ void MainPageController::BuyItemHandler(int index) {
 
 void MainPageController::buyItemCallBack(int index) {
   services().prefs->setInt(shopItemKey(static_cast<size_t>(index)), 1);
+  playSound(services(), sound::Purchase);
   refreshShopItemData();
 }
 

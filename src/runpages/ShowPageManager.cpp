@@ -6,6 +6,7 @@
 #include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
 #include "dialogs/HintManager.h"
@@ -179,6 +180,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
   rate = std::clamp(rate, 0, 99);
   lastResult = "fail";
   lastRate = rate;
+  playSound(services(), sound::Fail);
 
   setActive(starsObj, false);
   setActive(FailButtons, true);
@@ -270,6 +272,7 @@ void ShowPageManager::showSuccessPage() {
   resultShown_ = true;
   lastResult = "success";
   lastRate = 100;
+  playSound(services(), sound::Success);
 
   setActive(SuccessButtons, true);
   setActive(GameResult, true);
@@ -295,6 +298,7 @@ bc::Routine ShowPageManager::ShowStarEnu() {
     bc::Object* star = starsObj->child(static_cast<size_t>(j));
     if (star) {
       if (auto* image = star->get<bc::UiImage>()) image->sprite = starSprite;
+      playSound(services(), sound::Star);
       tweens().scale(*star, starAniArgs.scale, starAniArgs.options);
     }
     co_await bc::waitSeconds(0.5);
@@ -333,6 +337,7 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
     if (picture) picture->sprite = sprite;
     if (const auto amount = parseDecimal(amountText)) {
       addToStoredInt(*services().prefs, key, *amount);
+      playSound(services(), sound::Award);
     } else if (services().log) {
       services().log->error("award entry " + bc::cappedForLog(data) +
                             " has no whole amount; nothing paid");

@@ -15,6 +15,7 @@ class SceneManager;
 class Assets;
 class Mixer;
 class RunClock;
+class SoundEffects;
 class Http;
 class AdsService;
 class Ui;
@@ -29,6 +30,7 @@ struct Services {
   Assets* assets = nullptr;
   Mixer* mixer = nullptr;
   RunClock* runClock = nullptr;  // what a run advances by (the music while it plays)
+  SoundEffects* effects = nullptr;  // short named sounds on the effects bus
   Http* http = nullptr;
   AdsService* ads = nullptr;
   const Config* config = nullptr;

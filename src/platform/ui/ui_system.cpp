@@ -291,7 +291,10 @@ void UiSystem::handlePointer(const InputState& in) {
     Button* was = pressed_.component;
     releasePress();
     scroll_.reset();
-    if (over == was) was->click();  // last: the click may change anything
+    if (over == was) {
+      if (clickListener_) clickListener_();
+      was->click();  // last: the click may change anything
+    }
     return;
   }
   releasePress();
@@ -314,6 +317,7 @@ void UiSystem::handleClicks(World& world, const InputState& in) {
     else if (!b->enabled() || !b->interactable || !groupsInteractable(*o))
       why = "its button is not interactable";
     if (!why) {
+      if (clickListener_) clickListener_();
       b->click();
     } else if (log_) {
       log_->error("ui: click " + cappedForLog(path) + " ignored: " + why);

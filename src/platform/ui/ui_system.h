@@ -27,6 +27,7 @@
 // drawn). Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class UiSystem : public FrameSystem {
   Vec2 canvasSize(Vec2 referenceSize = {1080, 1920}) const;
   // Pointer travel (canvas units) after which a press inside a scroll view becomes a drag.
   void setDragThreshold(float units) { dragThreshold_ = units; }
+  // Told of every Button click (pointer or scripted) just before it runs: the click sound.
+  void setClickListener(std::function<void()> listener) { clickListener_ = std::move(listener); }
 
   void setDrawing(bool on) { drawing_ = on; }
   const UiDrawList& drawList() const { return drawList_; }
@@ -111,6 +114,7 @@ class UiSystem : public FrameSystem {
 
   int windowW_ = 1080, windowH_ = 1920;
   float dragThreshold_ = 10;
+  std::function<void()> clickListener_;
   bool drawing_ = false;
   bool placing_ = false;  // the layout pass of a scene being opened
   bool live_ = true;      // laying out the scene (not its templates)
