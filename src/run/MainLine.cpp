@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/GmaeAtribute.h"
-#include "platform/audio/run_clock.h"
 #include "core/Sounds.h"
+#include "platform/audio/run_clock.h"
 #include "platform/audio/sound_effects.h"
 #include "platform/input/input_state.h"
 #include "platform/physics/collider.h"

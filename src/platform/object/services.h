@@ -29,7 +29,7 @@ struct Services {
   SceneManager* scenes = nullptr;
   Assets* assets = nullptr;
   Mixer* mixer = nullptr;
-  RunClock* runClock = nullptr;  // what a run advances by (the music while it plays)
+  RunClock* runClock = nullptr;     // what a run advances by (the music while it plays)
   SoundEffects* effects = nullptr;  // short named sounds on the effects bus
   Http* http = nullptr;
   AdsService* ads = nullptr;
