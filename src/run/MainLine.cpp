@@ -153,6 +153,10 @@ void MainLine::onUpdate() {
   if (start) drive(time().dt);
   const double stepEnd = time().runTime;
   const bc::InputState* input = services().input;
+  if (const bc::RunClock* clock = services().runClock; clock && clock->held()) {
+    pendingTaps_.clear();  // a paused run takes no taps (they press the pause page)
+    return;
+  }
   if (input && input->tapped()) {
     const bc::RunClock* clock = services().runClock;
     if (input->tapTimes.empty() || !clock) {
@@ -263,6 +267,13 @@ void MainLine::GameContinue() {
   GmaeAtribute::stars = 0;
   if (services().scenes) services().scenes->reload();
   if (instance) instance->win = false;
+}
+
+void MainLine::restart() {
+  // Keeping the count would count every star after the checkpoint twice.
+  GmaeAtribute::stars = 0;
+  if (services().scenes) services().scenes->reload();
+  GameStart();
 }
 
 void MainLine::UpdateMainCarAni(int status) {

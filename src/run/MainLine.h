@@ -149,6 +149,9 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   void LightObjSwitch(bool isLight) override;
   // The run pages stop the runner once their result page has faded in.
   void setOver(bool isOver) override { over = isOver; }
+  bool running() const override { return start && !over && !win; }
+  bc::AudioSource* music() override { return StartAudio; }
+  void restart() override;
 
   // The heading (world Euler angles) the next turn gives, without turning.
   bc::Vec3 headingAfterTurn() const;

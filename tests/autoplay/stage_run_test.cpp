@@ -422,4 +422,36 @@ TEST(RunClock, AutoplayRunsAreTheSameAtEveryFrameRate) {
   }
 }
 
+// Escape and the window losing the focus pause a running stage: the music and the run hold
+// still; resuming counts in and goes on from exactly where they stopped.
+TEST(Pause, HoldsTheRunAndResumesOnTheSameClock) {
+  const std::string resume = "/Canvas/PauseControl/PausePage/Buttons/ResumeButton";
+  auto run = [&](const std::string& script, double seconds) {
+    const fs::path work = workDir();
+    std::ofstream(work / "input.txt") << script;
+    return runBeatcar(work, "--scene Stage1 --autoplay --input '" + (work / "input.txt").string() +
+                                "' --seconds " + std::to_string(seconds));
+  };
+  for (const char* pause : {"escape", "blur"}) {
+    SCOPED_TRACE(pause);
+    const std::string script = std::string("10 ") + pause + "\n";
+    const Result early = run(script, 10.5), late = run(script, 14);
+    ASSERT_EQ(early.exitCode, 0) << early.output;
+    EXPECT_EQ(late.report["result"], "running");
+    EXPECT_NEAR(late.report["music_position"].get<double>(),
+                early.report["music_position"].get<double>(), 1e-6)
+        << "the music held still while paused";
+  }
+  // Paused twice and resumed: the run still meets every turn on its music time.
+  const Result r =
+      run("10 escape\n12 click " + resume + "\n30 blur\n31.5 click " + resume + "\n", 110);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.report["result"], "success");
+  for (const Json& e : r.report["timing"]["errors_ms"]) EXPECT_LE(std::abs(e.get<double>()), 1.0);
+  int pauses = 0;
+  for (const Json& e : r.report["log"])
+    pauses += e["text"].get<std::string>().rfind("run paused", 0) == 0;
+  EXPECT_EQ(pauses, 2);
+}
+
 }  // namespace

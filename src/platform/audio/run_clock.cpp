@@ -21,6 +21,10 @@ void RunClock::follow(Mixer::VoiceId voice) {
 double RunClock::tick(double frameDt, double now) {
   now_ = now;
   dt_ = std::isfinite(frameDt) && frameDt > 0 ? frameDt : 0.0;
+  if (held_) {
+    dt_ = 0;
+    return 0;
+  }
   if (following_ && mixer_ && !mixer_->isPlaying(voice_)) following_ = false;
   if (!following_) {
     time_ += dt_;

@@ -27,6 +27,10 @@ class RunClock {
   void follow(Mixer::VoiceId voice);
   void release() { following_ = false; }
   bool followsMusic() const { return following_; }
+  // A paused run: while held, every frame's run dt is 0 and the run time stands still. The music
+  // is paused by whoever holds; follow() it again after resuming it.
+  void hold(bool on) { held_ = on; }
+  bool held() const { return held_; }
 
   // Once a frame, before input is sampled: `frameDt` is the frame clock's duration and `now` the
   // frame's start on the event timeline. Returns the run's dt for this frame.
@@ -43,6 +47,7 @@ class RunClock {
   Mixer* mixer_;
   Mixer::VoiceId voice_ = Mixer::kNoVoice;
   bool following_ = false;
+  bool held_ = false;
   double last_ = 0;  // the followed position read at the last tick
   double dt_ = 0;
   double time_ = 0;

@@ -25,6 +25,8 @@ struct InputState {
   bool spacePressed = false;
   bool escapePressed = false;
   bool quit = false;                // the window asked to close
+  bool focusLost = false;           // the window lost the focus or was minimised this frame
+  bool audioLost = false;           // the audio output device went away this frame
   std::vector<std::string> clicks;  // object paths clicked this frame (scripted input)
   std::vector<double> tapTimes;     // when each tap of this frame happened (event timeline)
   double releaseTime = std::numeric_limits<double>::quiet_NaN();
@@ -37,6 +39,7 @@ struct InputState {
 
   void beginFrame() {
     pointerPressed = pointerReleased = spacePressed = escapePressed = false;
+    focusLost = audioLost = false;
     clicks.clear();
     tapTimes.clear();
     releaseTime = std::numeric_limits<double>::quiet_NaN();

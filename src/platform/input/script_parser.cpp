@@ -24,7 +24,8 @@ struct EventName {
 constexpr EventName kEvents[] = {
     {"down", ScriptEventKind::Down, false},     {"up", ScriptEventKind::Up, false},
     {"tap", ScriptEventKind::Tap, false},       {"space", ScriptEventKind::Space, false},
-    {"escape", ScriptEventKind::Escape, false}, {"click", ScriptEventKind::Click, true},
+    {"escape", ScriptEventKind::Escape, false}, {"blur", ScriptEventKind::Blur, false},
+    {"click", ScriptEventKind::Click, true},
 };
 
 bool isBlank(char c) {
@@ -117,7 +118,7 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
                                  [&](const EventName& e) { return e.name == fields[1]; });
     if (it == std::end(kEvents)) {
       return fail("unknown event " + quoted(fields[1]) +
-                  " (expected down, up, tap, space, escape or click)");
+                  " (expected down, up, tap, space, escape, blur or click)");
     }
     const std::size_t expected = it->takesArg ? 3 : 2;
     if (fields.size() < expected) return fail("click needs an object path");

@@ -34,6 +34,9 @@ void ScriptedInput::sample(InputState& state, double now) {
       case ScriptEventKind::Escape:
         state.escapePressed = true;
         break;
+      case ScriptEventKind::Blur:
+        state.focusLost = true;
+        break;
       case ScriptEventKind::Click:
         state.clicks.push_back(e.arg);
         break;

@@ -93,6 +93,9 @@ class WindowInput final : public InputSource {
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.quit = true;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+              e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            s.focusLost = true;
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -132,6 +135,9 @@ class WindowInput final : public InputSource {
           s.pointer = fromFinger(e.tfinger.x, e.tfinger.y);
           s.pointerReleased = true;
           s.releaseTime = at;
+          break;
+        case SDL_AUDIODEVICEREMOVED:
+          if (!e.adevice.iscapture) s.audioLost = true;
           break;
         case SDL_KEYDOWN:
           if (e.key.repeat) break;

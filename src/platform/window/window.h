@@ -16,7 +16,9 @@
 // and the first finger down are the pointer (pressed / released edges, held level); the pointer is
 // reported in canvas units: 1080 wide, 1080 * height / width high, origin at the window's centre,
 // y up. Space and Escape (or the Android back key) give key-down edges, key repeats excluded.
-// Closing the window sets InputState::quit. Touches do not also arrive as mouse clicks.
+// Closing the window sets InputState::quit; losing the focus or being minimised sets focusLost,
+// an output device going away (headphones pulled) audioLost. Touches do not also arrive as mouse
+// clicks.
 //
 // drawableSize() is in pixels (larger than the window size on high-DPI screens): the size the
 // renderer draws into.
