@@ -28,6 +28,7 @@ struct Options {
   // device keeps playing (a hitch: a window drag, a slow disk).
   std::vector<double> stalls;
   static constexpr double kStallSeconds = 0.3;
+  bool netSync = false;  // headless: each frame waits for the HTTP replies in flight
 };
 
 // Parses argv; returns the exit code to stop with (0 after --help) or nullopt to go on.

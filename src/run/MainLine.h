@@ -34,6 +34,7 @@
 
 #include <memory>
 #include <vector>
+#include <optional>
 
 #include "platform/audio/audio_source.h"
 #include "platform/behaviour/behaviour.h"
@@ -125,6 +126,7 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   std::vector<float> turnTimes_;     // music times of the turns ahead of the start, in order
   size_t nextTurn_ = 0;
   std::vector<float> turnErrors_;
+  std::optional<double> musicAtEnd_;
 
  public:
   static void describe(bc::Fields<MainLine>& f);
@@ -160,6 +162,11 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   // MainLineSpeed becomes `speed` from the moment the runner passes `point` (a point on its line;
   // one it passed already counts from when it did).
   void changeSpeedAt(float speed, bc::Vec3 point);
+  // Keeps where the music stood when the run ended (a fail or the Ending), before it is stopped
+  // and rewound; the first call of a run counts.
+  void noteRunEnd();
+  // The music position now, or where it stood at the run's end.
+  double musicPosition() const;
 
  private:
   void turn();

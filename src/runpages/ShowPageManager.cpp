@@ -350,6 +350,11 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 // --- the record update ---
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
+  // A scene opened directly that is no carousel stage has no record to write.
+  if (key < 0) {
+    setActive(AwardObj, false);
+    return;
+  }
   bc::Prefs& prefs = *services().prefs;
   // The record guards the first-clear award: both are stored together or, after a kill, neither.
   bc::PrefsBatch batch(prefs);

@@ -418,6 +418,20 @@ void UiSystem::appendImage(const Node& n, const UiImage& img, UiDrawList& out) {
   out.quads.push_back(q);
 }
 
+const std::string& UiSystem::shownText(const Text& t, Vec2 size, GlyphAtlas& atlas) {
+  if (!t.ellipsis) return t.text;
+  if (t.fitFrom_ != t.text || t.fitBox_ != size || t.fitFontSize_ != t.fontSize ||
+      t.fitWrap_ != t.wrap || t.fitLineSpacing_ != t.lineSpacing) {
+    t.fitted_ = fitWithEllipsis(atlas, t.text, size.x, size.y, styleFor(t));
+    t.fitFrom_ = t.text;
+    t.fitBox_ = size;
+    t.fitFontSize_ = t.fontSize;
+    t.fitWrap_ = t.wrap;
+    t.fitLineSpacing_ = t.lineSpacing;
+  }
+  return t.fitted_;
+}
+
 void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
   if (t.text.empty()) return;
   Color color = t.color;
@@ -427,7 +441,7 @@ void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
   if (!a) return;
   // Laid out unscaled and then scaled, so a scale tween does not rasterise every size on its way.
   const Vec2 size = n.rect->size();
-  layoutText(*a, t.text, size.x, size.y, styleFor(t), glyphs_);
+  layoutText(*a, shownText(t, size, *a), size.x, size.y, styleFor(t), glyphs_);
   const Vec3 pos = n.object->position();
   const Vec3 scale = n.object->lossyScale();
   const Vec2 topLeft{-n.rect->pivot.x * size.x, (1 - n.rect->pivot.y) * size.y};
