@@ -33,8 +33,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/behaviour/behaviour.h"
