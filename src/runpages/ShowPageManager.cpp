@@ -181,7 +181,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
   rate = std::clamp(rate, 0, 99);
   lastResult = "fail";
   lastRate = rate;
-  playSound(services(), sound::Fail);
+  playSceneSound(services(), sound::Fail);
 
   setActive(starsObj, false);
   setActive(FailButtons, true);
@@ -273,7 +273,7 @@ void ShowPageManager::showSuccessPage() {
   resultShown_ = true;
   lastResult = "success";
   lastRate = 100;
-  playSound(services(), sound::Success);
+  playSceneSound(services(), sound::Success);
 
   setActive(SuccessButtons, true);
   setActive(GameResult, true);
