@@ -9,9 +9,9 @@ void ButtonController::Restart() {
   if (MainLine::instance) return MainLine::instance->restart();
   // Keeping the count would count every star after the checkpoint twice.
   GmaeAtribute::stars = 0;
-  if (services().scenes) services().scenes->reload();
+  services().scenes->reload();
 }
 
 void ButtonController::GoHome() {
-  if (services().scenes) services().scenes->load("MainPage");
+  services().scenes->load("MainPage");
 }
