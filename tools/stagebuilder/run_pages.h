@@ -45,7 +45,9 @@ inline constexpr const char* kTrayShape = "icons/tray.svg";
 // The start page's cover: the stage's picture in the home scene's carousel.
 std::string coverPicture(const StageDescription& stage);
 
-// `guideLinePath`: the guide line object the pages show or hide.
-scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath);
+// `guideLinePath`: the guide line object the pages show or hide; `beatSeconds`: the stage's beat,
+// which the pause page counts in on.
+scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath,
+                           double beatSeconds);
 
 }  // namespace stagebuilder
