@@ -358,8 +358,8 @@ Json pausePage(double beatSeconds) {
              button("RestartButton", Vec2(0.5f), Vec2(0, -170), Vec2(560, 140), kCool, "重新开始",
                     52, control, "PauseManager.Restart"));
   scene::add(buttons, "children",
-             button("HomeButton", Vec2(0.5f), Vec2(0, -360), Vec2(560, 140), kPanelLift, "返回首页", 52,
-                    control, "PauseManager.GoHome"));
+             button("HomeButton", Vec2(0.5f), Vec2(0, -360), Vec2(560, 140), kPanelLift, "返回首页",
+                    52, control, "PauseManager.GoHome"));
   scene::add(p, "children", std::move(buttons));
   scene::add(root, "children", std::move(p));
   return root;
