@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -212,7 +213,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<bc::Renderer> renderer;
   if (!opt.headless) {
     std::string why;
-    window = bc::Window::open({}, why);
+    bc::WindowOptions wo;
+    if (opt.window) std::tie(wo.width, wo.height) = *opt.window;
+    window = bc::Window::open(wo, why);
     if (window) renderer = bc::Renderer::create(&log, why);
     if (!renderer) {
       std::fprintf(stderr, "beatcar: %s\n", why.c_str());
@@ -260,6 +263,8 @@ int main(int argc, char** argv) {
     renderer->setDrawableSize(size.x, size.y);
     renderer->setUiDrawList(&ui.drawList());
     engine.addSystem(renderer.get());
+  } else if (opt.window) {
+    ui.setWindowSize(opt.window->first, opt.window->second);  // headless: layout as in that window
   }
   engine.setAudioPump([&audio](double d) { audio->pump(d); });
   std::string error;

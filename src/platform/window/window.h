@@ -8,9 +8,10 @@
 //
 // input() is the window's InputSource: every sample() drains SDL's events. The left mouse button
 // and the first finger down are the pointer (pressed / released edges, held level); the pointer is
-// reported in canvas units: 1080 wide, 1080 * height / width high, origin at the window's centre,
-// y up. Space and Escape (or the Android back key) give key-down edges, key repeats excluded.
-// Closing the window sets InputState::quit. Touches do not also arrive as mouse clicks.
+// reported in canvas units: 1080 wide, 1080 * height / width high in the window's canvas frame
+// (platform/geometry/canvas_frame.h), origin at the frame's centre, y up; a point on a bar lies
+// outside the canvas. Space and Escape (or the Android back key) give key-down edges, key repeats
+// excluded. Closing the window sets InputState::quit. Touches do not also arrive as mouse clicks.
 //
 // drawableSize() is in pixels (larger than the window size on high-DPI screens): the size the
 // renderer draws into.
@@ -32,7 +33,7 @@ struct WindowOptions {
 };
 
 // A point in window coordinates (origin top-left, y down, any unit) of a window of `size` in the
-// same unit, as a canvas position.
+// same unit, as a canvas position (through the window's canvas frame).
 Vec2 windowToCanvas(Vec2 point, Vec2 size);
 
 class Window {
