@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/crash_points.h"
 #include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
@@ -154,6 +155,9 @@ int main(int argc, char** argv) {
   log.setTimeSource([&simSeconds] { return simSeconds; });
   log.openFile(dataDir / "beatcar.log");
   auto prefs = bc::SqlitePrefs::open(dataDir / "prefs.db", log);
+#ifdef BC_CRASH_POINTS
+  beatcar::installCrashPoints(*prefs);
+#endif
 
   bc::Assets assets({BC_ASSET_DIR, BC_GENERATED_DIR});
   bc::installPictureLoader(assets);
@@ -250,7 +254,8 @@ int main(int argc, char** argv) {
   if (window) inputs.add(&window->input());
   inputs.add(script.get());
   // The autoplayer samples last: it reads the frame it is about to play.
-  std::unique_ptr<bc::InputSource> autoplayer = opt.autoplay ? makeAutoplayer(engine) : nullptr;
+  std::unique_ptr<bc::InputSource> autoplayer =
+      opt.autoplay ? makeAutoplayer(engine, opt.rounds) : nullptr;
   inputs.add(autoplayer.get());
   engine.setInputSource(&inputs);
   // The UI lays out and builds its draw list before the renderer draws it (frame step 7).
