@@ -50,6 +50,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::Range(0, 2));
   app.add_option("--config", o.configFile, "configuration file (TOML)")->check(CLI::ExistingFile);
   app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
+  app.add_option("--stall", o.stalls,
+                 "test hook: stall the frame loop 300 ms at these seconds (repeatable)")
+      ->check(CLI::NonNegativeNumber);
   std::string window;
   app.add_option("--window", window, "open the window at WxH points (e.g. 1600x900)")
       ->check([](const std::string& s) { return parseWindowSize(s) ? "" : kWindowSizeHelp; });
