@@ -14,15 +14,19 @@
 #include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
+#include "app/version.h"
+#include "app/window_memory.h"
 #include "autoplay/Autoplayer.h"
 #include "platform/ads/desktop_ads.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/app/engine.h"
 #include "platform/assets/assets.h"
+#include "platform/assets/data_root.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/register_audio.h"
 #include "platform/config/config.h"
+#include "platform/crash/crash_handler.h"
 #include "platform/image/image.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
@@ -34,13 +38,6 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 
-#ifndef BC_ASSET_DIR
-#define BC_ASSET_DIR "assets"
-#endif
-#ifndef BC_GENERATED_DIR
-#define BC_GENERATED_DIR "generated"
-#endif
-
 namespace {
 
 std::filesystem::path defaultDataDir() {
@@ -48,6 +45,16 @@ std::filesystem::path defaultDataDir() {
     return std::filesystem::path(x) / "beatcar";
   if (const char* h = std::getenv("HOME"); h && *h)
     return std::filesystem::path(h) / ".local/share/beatcar";
+  return std::filesystem::path(".beatcar");
+}
+
+// $XDG_STATE_HOME/beatcar: the log is state, not data a player would back up.
+std::filesystem::path defaultLogDir() {
+  if (const char* x = std::getenv("XDG_STATE_HOME");
+      x && *x && std::filesystem::path(x).is_absolute())
+    return std::filesystem::path(x) / "beatcar";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::filesystem::path(h) / ".local/state/beatcar";
   return std::filesystem::path(".beatcar");
 }
 
@@ -118,6 +125,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (opt.noticePort) config.noticePort = *opt.noticePort;
+
   bc::Log log;
   bc::Clock clock;
   if (!opt.date.empty()) {
@@ -131,9 +140,19 @@ int main(int argc, char** argv) {
   }
   clock.setRealTime(!opt.headless && opt.date.empty());
 
+  const char* xdgDataDirs = std::getenv("XDG_DATA_DIRS");
+  const auto dataRoot =
+      bc::findDataRoot(bc::executablePath().parent_path(), xdgDataDirs ? xdgDataDirs : "");
+  if (!dataRoot) {
+    std::fprintf(stderr,
+                 "beatcar: the game's data (assets/scenes) is neither beside the executable, "
+                 "in ../share/beatcar, nor in a beatcar folder of XDG_DATA_DIRS\n");
+    return 1;
+  }
+  const auto assetDir = *dataRoot / "assets", generatedDir = *dataRoot / "generated";
   bc::SceneManager scenes;
-  scenes.addSceneDir(std::filesystem::path(BC_ASSET_DIR) / "scenes");
-  scenes.addSceneDir(std::filesystem::path(BC_GENERATED_DIR) / "stages");
+  scenes.addSceneDir(assetDir / "scenes");
+  scenes.addSceneDir(generatedDir / "stages");
   if (opt.listScenes) {
     for (auto& n : scenes.names()) std::cout << n << "\n";
     return 0;
@@ -149,10 +168,37 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dataDir, ec);
   double simSeconds = 0;
   log.setTimeSource([&simSeconds] { return simSeconds; });
-  log.openFile(dataDir / "beatcar.log");
+  // The crash handler writes to whichever file the log has open.
+  log.setFileChangedHook(bc::setCrashLogFd);
+  bc::installCrashHandler();
+  bc::Mixer mixer;
+  // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
+  // Windowed: the sound card, or silence at the wall-clock rate when none opens.
+  std::unique_ptr<bc::AudioDevice> audio;
+  std::string noSoundCard;
+  if (opt.headless) {
+    audio = bc::makeSimulatedAudioDevice(mixer);
+  } else {
+    audio = bc::makeSdlAudioDevice(mixer, noSoundCard);
+    if (!audio) audio = bc::makeSilentAudioDevice(mixer);
+  }
+  const std::filesystem::path logDir = opt.logDir.empty()
+                                           ? (opt.dataDir.empty() ? defaultLogDir() : dataDir)
+                                           : std::filesystem::path(opt.logDir);
+  log.openRotating(logDir, "beatcar.log");
+  log.writeHeader({
+      {"run", std::string("beatcar ") + beatcar::version() + " at " +
+                  bc::wallClockStamp(std::chrono::system_clock::now())},
+      {"game date", opt.date.empty() ? "the local clock" : opt.date},
+      {"scene", opt.scene},
+      {"data dir", dataDir.string()},
+      {"game data", dataRoot->string()},
+      {"audio", audio->describe() + (noSoundCard.empty() ? "" : " (" + noSoundCard + ")")},
+  });
+  if (!noSoundCard.empty()) log.info("no audio device (" + noSoundCard + "); playing silently");
   auto prefs = bc::SqlitePrefs::open(dataDir / "prefs.db", log);
 
-  bc::Assets assets({BC_ASSET_DIR, BC_GENERATED_DIR});
+  bc::Assets assets({assetDir, generatedDir});
   bc::installPictureLoader(assets);
   bc::installAudioLoader(assets);
   bc::ComponentRegistry registry;
@@ -162,6 +208,7 @@ int main(int argc, char** argv) {
 
   bc::InputState input;
   bc::Services services;
+  services.mixer = &mixer;
   services.log = &log;
   services.prefs = prefs.get();
   services.clock = &clock;
@@ -182,29 +229,22 @@ int main(int argc, char** argv) {
     ads = std::move(d);
   }
   services.ads = ads.get();
-  bc::Mixer mixer;
-  services.mixer = &mixer;
-  // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
-  // Windowed: the sound card, or silence at the wall-clock rate when none opens.
-  std::unique_ptr<bc::AudioDevice> audio;
-  if (opt.headless) {
-    audio = bc::makeSimulatedAudioDevice(mixer);
-  } else {
-    std::string why;
-    audio = bc::makeSdlAudioDevice(mixer, why);
-    if (!audio) {
-      log.info("no audio device (" + why + "); playing silently");
-      audio = bc::makeSilentAudioDevice(mixer);
-    }
-  }
 
   // The window and its renderer outlive the engine: its systems are told of the last scene's end.
   std::unique_ptr<bc::Window> window;
   std::unique_ptr<bc::Renderer> renderer;
   if (!opt.headless) {
     std::string why;
-    window = bc::Window::open({}, why);
-    if (window) renderer = bc::Renderer::create(&log, why);
+    window =
+        bc::Window::open(beatcar::windowOptionsFor(beatcar::loadWindowPlacement(*prefs, log)), why);
+    if (window) {
+      std::string iconWhy;
+      const auto iconFile = assets.resolve("app-icon/64/org.beatcar.Beatcar.png");
+      const auto icon = iconFile ? bc::loadImageFile(*iconFile, iconWhy) : std::nullopt;
+      if (!icon || !window->setIcon(*icon, iconWhy))
+        log.info("window: no icon (" + (iconFile ? iconWhy : "app-icon not built") + ")");
+      renderer = bc::Renderer::create(&log, why);
+    }
     if (!renderer) {
       std::fprintf(stderr, "beatcar: %s\n", why.c_str());
       return 1;
@@ -295,6 +335,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (window) beatcar::saveWindowPlacement(*prefs, window->placement());
   if (!opt.reportFile.empty() &&
       !writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services))) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());

@@ -18,6 +18,7 @@ struct InputState {
   Vec2 pointer{0};  // canvas units (1080 x 1920 reference), y up
   bool spacePressed = false;
   bool escapePressed = false;
+  bool enterPressed = false;        // presses the shown page's main button; never a tap
   bool quit = false;                // the window asked to close
   std::vector<std::string> clicks;  // object paths clicked this frame (scripted input)
 
@@ -25,7 +26,7 @@ struct InputState {
   bool tapped() const { return pointerPressed || spacePressed; }
 
   void beginFrame() {
-    pointerPressed = pointerReleased = spacePressed = escapePressed = false;
+    pointerPressed = pointerReleased = spacePressed = escapePressed = enterPressed = false;
     clicks.clear();
   }
 };

@@ -23,6 +23,7 @@ constexpr EventName kEvents[] = {
     {"down", ScriptEventKind::Down, false},     {"up", ScriptEventKind::Up, false},
     {"tap", ScriptEventKind::Tap, false},       {"space", ScriptEventKind::Space, false},
     {"escape", ScriptEventKind::Escape, false}, {"click", ScriptEventKind::Click, true},
+    {"enter", ScriptEventKind::Enter, false},
 };
 
 bool isBlank(char c) {
@@ -110,7 +111,7 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
                                  [&](const EventName& e) { return e.name == fields[1]; });
     if (it == std::end(kEvents)) {
       return fail("unknown event \"" + std::string(fields[1]) +
-                  "\" (expected down, up, tap, space, escape or click)");
+                  "\" (expected down, up, tap, space, escape, enter or click)");
     }
     const std::size_t expected = it->takesArg ? 3 : 2;
     if (fields.size() < expected) return fail("click needs an object path");

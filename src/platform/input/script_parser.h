@@ -1,9 +1,10 @@
 // Scripted input files (--input): timed events that stand in for a player in headless runs.
 //
 // One event a line: "<seconds> <event> [arg]", fields separated by spaces or tabs. Events: down,
-// up, tap, space, escape, and click <object path> (one token, e.g. /Canvas/StartPage/StartButton).
-// Seconds is a non-negative plain decimal ("3", "2.5", ".25"). Blank lines and lines whose first
-// non-blank character is '#' are skipped; CRLF line ends and a UTF-8 byte-order mark are accepted.
+// up, tap, space, escape, enter, and click <object path> (one token, e.g.
+// /Canvas/StartPage/StartButton). Seconds is a non-negative plain decimal ("3", "2.5", ".25").
+// Blank lines and lines whose first non-blank character is '#' are skipped; CRLF line ends and a
+// UTF-8 byte-order mark are accepted.
 //
 // Events come back sorted by time, in file order for equal times. The first bad line (unknown
 // event, missing or extra argument, bad or negative number) fails the whole script with
@@ -18,7 +19,7 @@
 
 namespace bc {
 
-enum class ScriptEventKind { Down, Up, Tap, Space, Escape, Click };
+enum class ScriptEventKind { Down, Up, Tap, Space, Escape, Enter, Click };
 
 struct ScriptEvent {
   double seconds;

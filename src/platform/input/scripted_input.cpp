@@ -30,6 +30,9 @@ void ScriptedInput::sample(InputState& state, double now) {
       case ScriptEventKind::Escape:
         state.escapePressed = true;
         break;
+      case ScriptEventKind::Enter:
+        state.enterPressed = true;
+        break;
       case ScriptEventKind::Click:
         state.clicks.push_back(e.arg);
         break;

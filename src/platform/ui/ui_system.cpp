@@ -298,6 +298,18 @@ void UiSystem::handlePointer(const InputState& in) {
   dragging_ = false;
 }
 
+void UiSystem::pressPrimary() {
+  // The topmost shown one: a dialog's confirm over the page beneath it.
+  for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    auto* b = n.object->get<Button>();
+    if (b && b->enabled() && b->primary && b->interactable && n.interactable && n.raycastable) {
+      b->click();
+      return;
+    }
+  }
+}
+
 void UiSystem::handleClicks(World& world, const InputState& in) {
   for (size_t i = 0; i < in.clicks.size(); ++i) {
     const std::string& path = in.clicks[i];
@@ -350,8 +362,9 @@ void UiSystem::dispatchUi(World& world, InputState& input) {
     scroll_.reset();
     dragging_ = false;
   }
-  if (input.pointerPressed || input.pointerReleased) collectNodes();
+  if (input.pointerPressed || input.pointerReleased || input.enterPressed) collectNodes();
   handlePointer(input);
+  if (input.enterPressed) pressPrimary();
   handleClicks(world, input);
 }
 

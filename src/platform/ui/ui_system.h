@@ -12,6 +12,8 @@
 //                   under the pointer when nothing was hit) that moves more than dragThreshold
 //                   becomes a drag of it: the pending press is cancelled, beginDrag at the press
 //                   point, drag every frame, endDrag on release (or when the view goes inactive);
+//                 - Enter (InputState::enterPressed) clicks the topmost interactable Button
+//                   marked primary, when one is shown;
 //                 - every path of InputState::clicks clicks that object's Button when it is
 //                   active, enabled and interactable, else logs an error naming the path.
 //   render        builds drawList() when drawing is on (windowed runs); headless runs leave it off.
@@ -104,6 +106,7 @@ class UiSystem : public FrameSystem {
   ScrollView* scrollViewFor(int node, Vec2 p) const;
   void handlePointer(const InputState& input);
   void handleClicks(World& world, const InputState& input);
+  void pressPrimary();
   void releasePress();
   void appendImage(const Node& n, const UiImage& img, UiDrawList& out);
   void appendText(const Node& n, const Text& text, UiDrawList& out);

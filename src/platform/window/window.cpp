@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include "platform/image/image.h"
 
 namespace bc {
 
@@ -41,7 +45,8 @@ class ContextHandle {
   SDL_GLContext c_ = nullptr;
 };
 
-// Holds SDL's video subsystem for as long as a window needs it.
+// Holds SDL's video subsystem (and the game controllers', when SDL has it) for as long as a
+// window needs it.
 class VideoSubsystem {
  public:
   bool start(std::string& error) {
@@ -50,10 +55,12 @@ class VideoSubsystem {
       return false;
     }
     started_ = true;
+    controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return true;
   }
   ~VideoSubsystem() {
     if (!started_) return;
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // The last subsystem out also lets SDL drop what it keeps outside them (its D-Bus link).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -61,11 +68,37 @@ class VideoSubsystem {
 
  private:
   bool started_ = false;
+  bool controllers_ = false;
 };
+
+struct ControllerDeleter {
+  void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+};
+using ControllerHandle = std::unique_ptr<SDL_GameController, ControllerDeleter>;
+
+// The window's windowed geometry, followed while it is not fullscreen so it can be restored.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool fullscreen = false;
+
+  void follow(SDL_Window* w) {
+    fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (fullscreen || (SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+      return;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+  }
+};
+
+void applyFullscreen(SDL_Window* w, Geometry& g, bool on) {
+  if (!on) g.follow(w);  // still windowed: take the latest geometry first
+  SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  g.fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 class WindowInput final : public InputSource {
  public:
-  explicit WindowInput(SDL_Window* w) : window_(w) {}
+  WindowInput(SDL_Window* w, Geometry& geometry) : window_(w), geometry_(geometry) {}
 
   void sample(InputState& s, double) override {
     SDL_Event e;
@@ -76,6 +109,9 @@ class WindowInput final : public InputSource {
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.quit = true;
+          if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            geometry_.follow(window_);
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -110,11 +146,32 @@ class WindowInput final : public InputSource {
           s.pointer = fromFinger(e.tfinger.x, e.tfinger.y);
           s.pointerReleased = true;
           break;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
           if (e.key.repeat) break;
-          if (e.key.keysym.sym == SDLK_SPACE) s.spacePressed = true;
-          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-            s.escapePressed = true;
+          const SDL_Keycode key = e.key.keysym.sym;
+          const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+          if (key == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+            applyFullscreen(window_, geometry_, !geometry_.fullscreen);
+            break;
+          }
+          if (enter) s.enterPressed = true;
+          if (key == SDLK_SPACE) s.spacePressed = true;
+          if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) s.escapePressed = true;
+          break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+            controllers_.emplace_back(c);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          std::erase_if(controllers_, [&](const ControllerHandle& c) {
+            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) ==
+                   e.cdevice.which;
+          });
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) s.spacePressed = true;
+          if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) s.escapePressed = true;
           break;
         default:
           break;
@@ -137,6 +194,8 @@ class WindowInput final : public InputSource {
   }
 
   SDL_Window* window_;
+  Geometry& geometry_;
+  std::vector<ControllerHandle> controllers_;
   bool mouseHeld_ = false;
   bool finger_ = false;
   SDL_FingerID fingerId_ = 0;
@@ -148,6 +207,7 @@ struct Window::Impl {
   VideoSubsystem video;  // first in, last out
   std::unique_ptr<SDL_Window, WindowDeleter> window;
   ContextHandle context;
+  Geometry geometry;
   std::unique_ptr<WindowInput> input;
 
   // Pacing: a 60 Hz timer when vsync is missing or does not hold the frame.
@@ -187,8 +247,28 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  impl->window.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, o.width, o.height, flags));
+  // A remembered place only when a display still shows it, a size no larger than that display.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+  SDL_Rect shown{0, 0, 0, 0};
+  if (o.position) {
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(d, &r) != 0) continue;
+      const SDL_Point corner{o.position->x, o.position->y};
+      if (SDL_PointInRect(&corner, &r)) {
+        x = corner.x;
+        y = corner.y;
+        shown = r;
+        break;
+      }
+    }
+  }
+  if (shown.w == 0 && SDL_GetDisplayUsableBounds(0, &shown) != 0) shown = {0, 0, 0, 0};
+  if (shown.w > 0 && shown.h > 0) {
+    width = std::min(width, shown.w);
+    height = std::min(height, shown.h);
+  }
+  impl->window.reset(SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags));
   if (!impl->window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -200,7 +280,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     return nullptr;
   }
   impl->paced = !o.vsync || SDL_GL_SetSwapInterval(1) != 0;
-  impl->input = std::make_unique<WindowInput>(impl->window.get());
+  impl->geometry.follow(impl->window.get());
+  if (o.fullscreen) applyFullscreen(impl->window.get(), impl->geometry, true);
+  impl->input = std::make_unique<WindowInput>(impl->window.get(), impl->geometry);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -225,6 +307,39 @@ InputSource& Window::input() {
 
 bool Window::pacedByTimer() const {
   return impl_->paced;
+}
+
+bool Window::fullscreen() const {
+  return impl_->geometry.fullscreen;
+}
+
+void Window::setFullscreen(bool on) {
+  applyFullscreen(impl_->window.get(), impl_->geometry, on);
+}
+
+WindowPlacement Window::placement() const {
+  Geometry g = impl_->geometry;
+  g.follow(impl_->window.get());
+  return {g.x, g.y, g.width, g.height, g.fullscreen};
+}
+
+bool Window::setIcon(const Image& icon, std::string& error) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4) {
+    error = "the icon is not an RGBA picture";
+    return false;
+  }
+  // SDL only reads the pixels while setting the icon; the surface borrows them.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowIcon(impl_->window.get(), surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 void Window::present() {

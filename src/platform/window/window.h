@@ -9,14 +9,23 @@
 // input() is the window's InputSource: every sample() drains SDL's events. The left mouse button
 // and the first finger down are the pointer (pressed / released edges, held level); the pointer is
 // reported in canvas units: 1080 wide, 1080 * height / width high, origin at the window's centre,
-// y up. Space and Escape (or the Android back key) give key-down edges, key repeats excluded.
-// Closing the window sets InputState::quit. Touches do not also arrive as mouse clicks.
+// y up. Space and Escape (or the Android back key) give key-down edges, key repeats excluded;
+// Enter (either Enter key, without Alt) gives enterPressed, which presses the shown page's main
+// button and is never a tap. A game controller's A button is a tap (spacePressed) and B is back
+// (escapePressed); controllers are opened as they are plugged in. F11 and Alt+Enter toggle
+// fullscreen (the desktop's resolution) and are not passed on. Closing the window sets
+// InputState::quit. Touches do not also arrive as mouse clicks.
+//
+// placement() is what to restore next time: the windowed position and size (kept while
+// fullscreen) and whether it is fullscreen. open() takes them back through WindowOptions, moving a
+// position that no display shows back to the centre and shrinking a size larger than the display.
 //
 // drawableSize() is in pixels (larger than the window size on high-DPI screens): the size the
 // renderer draws into.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/app/engine.h"
@@ -29,7 +38,17 @@ struct WindowOptions {
   int width = 540, height = 960;  // points
   bool hidden = false;
   bool vsync = true;
+  std::optional<glm::ivec2> position;  // top-left in points; centred when absent
+  bool fullscreen = false;
 };
+
+struct WindowPlacement {
+  int x = 0, y = 0, width = 0, height = 0;  // windowed geometry, points
+  bool fullscreen = false;
+  bool operator==(const WindowPlacement&) const = default;
+};
+
+struct Image;
 
 // A point in window coordinates (origin top-left, y down, any unit) of a window of `size` in the
 // same unit, as a canvas position.
@@ -49,6 +68,12 @@ class Window {
   void present();
   // True when present() paces the frames itself (no working vsync).
   bool pacedByTimer() const;
+
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  WindowPlacement placement() const;
+  // The icon the desktop shows for the window (RGBA); false with a reason when SDL refuses it.
+  bool setIcon(const Image& icon, std::string& error);
 
   struct Impl;
 
