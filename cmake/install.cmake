@@ -49,7 +49,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/desktop/beatcar.svg
 install(FILES ${CMAKE_BINARY_DIR}/desktop/${BC_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${BC_ASSET_DIR}/about/licences.txt
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/beatcar RENAME copyright)
 
 # `cpack` in the build folder makes beatcar_<version>_<arch>.deb for Debian 12.
 set(CPACK_GENERATOR DEB)

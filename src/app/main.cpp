@@ -17,6 +17,7 @@
 #include "app/version.h"
 #include "app/window_memory.h"
 #include "autoplay/Autoplayer.h"
+#include "daily/LanguageSetting.h"
 #include "platform/ads/desktop_ads.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/app/engine.h"
@@ -29,6 +30,7 @@
 #include "platform/crash/crash_handler.h"
 #include "platform/image/image.h"
 #include "platform/input/scripted_input.h"
+#include "platform/lang/catalogue.h"
 #include "platform/log/log.h"
 #include "platform/net/http.h"
 #include "platform/prefs/prefs.h"
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
       opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
+  config.dataDir = dataDir;
   double simSeconds = 0;
   log.setTimeSource([&simSeconds] { return simSeconds; });
   // The crash handler writes to whichever file the log has open.
@@ -218,6 +221,21 @@ int main(int argc, char** argv) {
   services.config = &config;
   bc::Http http;
   services.http = &http;
+  // The language: --lang for this run, else the settings' choice; Chinese by default. Never the
+  // environment's locale, so a run shows what was chosen.
+  bc::Languages languages;
+  {
+    std::string why;
+    if (auto en = bc::Catalogue::loadPo(assetDir / "lang" / "en.po", why))
+      languages.add("en", std::move(*en));
+    else
+      log.error("lang: " + why);
+    const std::string wanted =
+        opt.lang.empty() ? prefs->getString(kLanguagePrefKey, std::string(bc::Languages::kSource))
+                         : opt.lang;
+    if (!languages.choose(wanted)) log.error("lang: no catalogue for '" + wanted + "'; Chinese");
+  }
+  services.languages = &languages;
   // Headless runs and tests answer ads from a script; a window shows the local rewarded video.
   std::unique_ptr<bc::AdsService> ads;
   bc::DesktopAds* desktopAds = nullptr;
@@ -251,6 +269,7 @@ int main(int argc, char** argv) {
     }
   }
   bc::UiSystem ui;
+  ui.setLanguages(&languages);
 
   std::unique_ptr<bc::ScriptedInput> script;
   if (!opt.inputFile.empty()) {

@@ -37,6 +37,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--config", o.configFile, "configuration file (TOML)")->check(CLI::ExistingFile);
   app.add_option("--notice-port", o.noticePort, "port of the notice server on its host")
       ->check(CLI::Range(1, 65535));
+  app.add_option("--lang", o.lang, "language of the texts for this run (default: the settings')")
+      ->check(CLI::IsMember({"zh", "en"}));
   app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
   try {
     app.parse(argc, argv);

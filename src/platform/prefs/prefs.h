@@ -50,6 +50,10 @@ class Prefs {
   virtual std::string getString(std::string_view key, std::string_view def = "") const = 0;
   virtual void setString(std::string_view key, std::string_view v) = 0;
   virtual std::vector<Entry> all() const = 0;  // sorted by key
+  // The whole store becomes `entries` (an int entry's value must fit an int), at once: in
+  // SqlitePrefs one transaction, so a failure or a crash leaves the old store whole. False (and
+  // nothing changed) when it cannot be written.
+  virtual bool replaceAll(const std::vector<Entry>& entries) = 0;
 };
 
 class MemoryPrefs final : public Prefs {
@@ -62,6 +66,7 @@ class MemoryPrefs final : public Prefs {
   std::string getString(std::string_view key, std::string_view def = "") const override;
   void setString(std::string_view key, std::string_view v) override;
   std::vector<Entry> all() const override;
+  bool replaceAll(const std::vector<Entry>& entries) override;
 
  private:
   struct Value {
@@ -89,6 +94,7 @@ class SqlitePrefs final : public Prefs {
   std::string getString(std::string_view key, std::string_view def = "") const override;
   void setString(std::string_view key, std::string_view v) override;
   std::vector<Entry> all() const override;
+  bool replaceAll(const std::vector<Entry>& entries) override;
 
   // False when the session fell back to an in-memory database.
   bool persistent() const { return persistent_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/lang/catalogue.h"
 #include "platform/log/log.h"
 #include "platform/text/font.h"
 #include "platform/text/glyph_atlas.h"
@@ -435,7 +436,8 @@ void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
   if (!a) return;
   // Laid out unscaled and then scaled, so a scale tween does not rasterise every size on its way.
   const Vec2 size = n.rect->size();
-  layoutText(*a, t.text, size.x, size.y, styleFor(t), glyphs_);
+  const std::string& shown = languages_ ? languages_->translate(t.text) : t.text;
+  layoutText(*a, shown, size.x, size.y, styleFor(t), glyphs_);
   const Vec3 pos = n.object->position();
   const Vec3 scale = n.object->lossyScale();
   const Vec2 topLeft{-n.rect->pivot.x * size.x, (1 - n.rect->pivot.y) * size.y};

@@ -41,6 +41,7 @@
 namespace bc {
 
 class Log;
+class Languages;
 
 class UiSystem : public FrameSystem {
  public:
@@ -57,6 +58,8 @@ class UiSystem : public FrameSystem {
   void setDragThreshold(float units) { dragThreshold_ = units; }
 
   void setDrawing(bool on) { drawing_ = on; }
+  // Texts are drawn through the chosen language's catalogue (null: as written).
+  void setLanguages(const Languages* languages) { languages_ = languages; }
   const UiDrawList& drawList() const { return drawList_; }
   // Lays out the canvases (as dispatchUi does) and fills `out` with the quads in drawing order.
   void buildDrawList(World& world, UiDrawList& out);
@@ -115,6 +118,7 @@ class UiSystem : public FrameSystem {
   int windowW_ = 1080, windowH_ = 1920;
   float dragThreshold_ = 10;
   bool drawing_ = false;
+  const Languages* languages_ = nullptr;
   bool placing_ = false;  // the layout pass of a scene being opened
   bool live_ = true;      // laying out the scene (not its templates)
   Log* log_ = nullptr;
