@@ -108,7 +108,8 @@ case "$cmd" in
   bench)
     ensure_packages run-packages.txt build-packages.txt test-packages.txt
     configure_and_build "$build_dir"
-    for b in "$build_dir"/bench/*; do [ -x "$b" ] && "$b" "$@"; done
+    # One program per source of bench/ (bench/CMakeLists.txt makes them the same way).
+    for src in bench/*.cpp; do "$build_dir/bench/$(basename "$src" .cpp)" "$@"; done
     ;;
   server)
     # ./run.sh server start|stop|status
@@ -133,10 +134,15 @@ case "$cmd" in
     ls "$build_dir"/beatcar_*.deb
     ;;
   format)
-    git ls-files '*.cpp' '*.h' | xargs clang-format -i
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+    ;;
+  format-check)
+    # Every tracked C++ file as clang-format writes it; CI runs this first.
+    ensure_packages
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
     ;;
   *)
-    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | package | server start|stop|status | format" >&2
+    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | package | server start|stop|status | format | format-check" >&2
     exit 2
     ;;
 esac

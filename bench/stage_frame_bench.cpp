@@ -86,8 +86,7 @@ json withSceneryCopies(json scene, int k) {
 }
 
 void resetSharedState() {
-  restoreSharedStateDefaults();
-  Follow::smoothTime = 0.5f;
+  beatcar::restoreGameStatics();
 }
 
 struct Run {

@@ -1,16 +1,22 @@
 #include "app/game_components.h"
 
 // Game folders' registration headers are included here, one line each.
+#include "app/HomeReport.h"
 #include "autoplay/TurnMarker.h"
+#include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
 #include "daily/register_daily.h"
+#include "decor/AudioVisable.h"
 #include "decor/DecorComponents.h"
-#include "home/HomeReport.h"
+#include "dialogs/HintManager.h"
 #include "home/MainPageController.h"
+#include "platform/scene/world.h"
+#include "run/Follow.h"
 #include "run/RunComponents.h"
 #include "run/RunReport.h"
 #include "runpages/ShowPageManager.h"
 #include "scenery/SceneryComponents.h"
+#include "select/LoadingManager.h"
 #include "select/ScrollRectHelper.h"
 
 namespace beatcar {
@@ -20,6 +26,7 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerRunComponents(registry);
   registerAutoplayComponents(registry);
   registerSelectComponents(registry);
+  registerDialogComponents(registry);
   registerHomeComponents(registry);
   registerRunpagesComponents(registry);
   registerDailyComponents(registry);
@@ -29,6 +36,17 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
 
 void applyStartOptions(const Options& options) {
   applyRunStartOptions(options.mode, options.checkpoint);
+}
+
+void restoreGameStatics() {
+  restoreSharedStateDefaults();
+  LoadingManager::nextSceneName = LoadingManager::kFirstNextScene;
+  AwardLists::lastCommonAwardDatas.clear();
+  AwardLists::lastFirstAwardDatas.clear();
+  ShowPageManager::lastResult = ShowPageManager::kNoResult;
+  ShowPageManager::lastRate = 0;
+  AudioVisable::_audioBandBuffer = {};
+  Follow::smoothTime = Follow::kSmoothTime;
 }
 
 void addGameReport(nlohmann::json& report, const bc::Services& services) {

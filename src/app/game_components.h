@@ -17,6 +17,10 @@ namespace beatcar {
 void registerGameComponents(bc::ComponentRegistry& registry);
 // Applies --mode / --checkpoint (and the like) to the shared state before the first scene exists.
 void applyStartOptions(const Options& options);
+// Puts every process-wide static of the game back to its process-start value: the shared state,
+// the loading scene's next scene, the award lists, the last result, the spectrum levels and the
+// follow camera's smoothing. Tests and benchmarks that run many scenes in one process call it.
+void restoreGameStatics();
 // Adds the game's keys (the run, the shared state, the records) to the JSON report.
 void addGameReport(nlohmann::json& report, const bc::Services& services);
 

@@ -17,6 +17,7 @@
 #include "app/version.h"
 #include "app/window_memory.h"
 #include "autoplay/Autoplayer.h"
+#include "core/Sounds.h"
 #include "daily/LanguageSetting.h"
 #include "platform/ads/desktop_ads.h"
 #include "platform/ads/scripted_ads.h"
@@ -26,6 +27,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/register_audio.h"
+#include "platform/audio/sound_effects.h"
 #include "platform/config/config.h"
 #include "platform/crash/crash_handler.h"
 #include "platform/image/image.h"
@@ -174,31 +176,18 @@ int main(int argc, char** argv) {
   // The crash handler writes to whichever file the log has open.
   log.setFileChangedHook(bc::setCrashLogFd);
   bc::installCrashHandler();
-  bc::Mixer mixer;
-  // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
-  // Windowed: the sound card, or silence at the wall-clock rate when none opens.
-  std::unique_ptr<bc::AudioDevice> audio;
-  std::string noSoundCard;
-  if (opt.headless) {
-    audio = bc::makeSimulatedAudioDevice(mixer);
-  } else {
-    audio = bc::makeSdlAudioDevice(mixer, noSoundCard);
-    if (!audio) audio = bc::makeSilentAudioDevice(mixer);
-  }
   const std::filesystem::path logDir = opt.logDir.empty()
                                            ? (opt.dataDir.empty() ? defaultLogDir() : dataDir)
                                            : std::filesystem::path(opt.logDir);
   log.openRotating(logDir, "beatcar.log");
-  log.writeHeader({
-      {"run", std::string("beatcar ") + beatcar::version() + " at " +
-                  bc::wallClockStamp(std::chrono::system_clock::now())},
-      {"game date", opt.date.empty() ? "the local clock" : opt.date},
-      {"scene", opt.scene},
-      {"data dir", dataDir.string()},
-      {"game data", dataRoot->string()},
-      {"audio", audio->describe() + (noSoundCard.empty() ? "" : " (" + noSoundCard + ")")},
-  });
-  if (!noSoundCard.empty()) log.info("no audio device (" + noSoundCard + "); playing silently");
+  log.writeHeader(std::string("beatcar ") + beatcar::version() + " run at " +
+                      bc::wallClockStamp(std::chrono::system_clock::now()),
+                  {
+                      {"game date", opt.date.empty() ? "the local clock" : opt.date},
+                      {"scene", opt.scene},
+                      {"data dir", dataDir.string()},
+                      {"game data", dataRoot->string()},
+                  });
   auto prefs = bc::SqlitePrefs::open(dataDir / "prefs.db", log);
 
   bc::Assets assets({assetDir, generatedDir});
@@ -211,7 +200,6 @@ int main(int argc, char** argv) {
 
   bc::InputState input;
   bc::Services services;
-  services.mixer = &mixer;
   services.log = &log;
   services.prefs = prefs.get();
   services.clock = &clock;
@@ -247,6 +235,27 @@ int main(int argc, char** argv) {
     ads = std::move(d);
   }
   services.ads = ads.get();
+  bc::Mixer mixer;
+  services.mixer = &mixer;
+  applySoundPrefs(*prefs, mixer);
+  bc::SoundEffects effects(mixer, assets, &log);
+  for (const std::string_view name : sound::All) effects.preload(name);
+  services.effects = &effects;
+  // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
+  // Windowed: the sound card, or silence at the wall-clock rate when none opens.
+  std::unique_ptr<bc::AudioDevice> audio;
+  {
+    std::string why;
+    if (opt.headless) {
+      audio = bc::makeSimulatedAudioDevice(mixer);
+    } else {
+      audio = bc::makeSdlAudioDevice(mixer, why);
+      if (!audio) audio = bc::makeSilentAudioDevice(mixer);
+    }
+    // The run header's last line.
+    log.writeHeader("", {{"audio", audio->describe() + (why.empty() ? "" : " (" + why + ")")}});
+    if (!why.empty()) log.info("no audio device (" + why + "); playing silently");
+  }
 
   // The window and its renderer outlive the engine: its systems are told of the last scene's end.
   std::unique_ptr<bc::Window> window;
@@ -270,6 +279,7 @@ int main(int argc, char** argv) {
   }
   bc::UiSystem ui;
   ui.setLanguages(&languages);
+  ui.setClickListener([&services] { playSound(services, sound::Click); });
 
   std::unique_ptr<bc::ScriptedInput> script;
   if (!opt.inputFile.empty()) {

@@ -22,20 +22,30 @@ void setStageStartState(int stageIndex, bool isNormal, const std::string& lightC
   GmaeAtribute::currentMusicIndex = stageIndex;
 }
 
+namespace {
+
+template <class T, class V>
+void restore(T& member, const V& start) {
+  member = start;
+}
+// Const members are names, not state.
+template <class T, class V>
+void restore(const T&, const V&) {}
+
+template <class T>
+nlohmann::json reportValue(const T& v) {
+  return v;
+}
+nlohmann::json reportValue(const KeptTemplate& car) {
+  return car ? nlohmann::json(car->name()) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
 void restoreSharedStateDefaults() {
-  GmaeAtribute::currentStageCheckPoint = 0;
-  GmaeAtribute::isShowStart = true;
-  GmaeAtribute::isLightFlg = false;
-  GmaeAtribute::isLightControlFlg = false;
-  GmaeAtribute::isLineFlg = false;
-  GmaeAtribute::stars = 0;
-  GmaeAtribute::currentCarObj = nullptr;
-  GmaeAtribute::isNormal = false;
-  GmaeAtribute::currentMusicIndex = 0;
-  GmaeAtribute::carHelpLineNum = 0;
-  GmaeAtribute::currentOwnStars = 0;
-  GmaeAtribute::startButton = true;
-  GmaeAtribute::isFirstStageTarget = false;
+#define GMAE_ATRIBUTE_RESTORE(type, name, start) restore(GmaeAtribute::name, start);
+  GMAE_ATRIBUTE_MEMBERS(GMAE_ATRIBUTE_RESTORE)
+#undef GMAE_ATRIBUTE_RESTORE
 }
 
 void applyRunStartOptions(const std::string& mode, std::optional<int> checkpoint) {
@@ -48,22 +58,8 @@ void applyRunStartOptions(const std::string& mode, std::optional<int> checkpoint
 
 nlohmann::json sharedStateReport() {
   nlohmann::json j;
-  j["currentStageCheckPoint"] = GmaeAtribute::currentStageCheckPoint;
-  j["isShowStart"] = GmaeAtribute::isShowStart;
-  j["isLightFlg"] = GmaeAtribute::isLightFlg;
-  j["isLightControlFlg"] = GmaeAtribute::isLightControlFlg;
-  j["isLineFlg"] = GmaeAtribute::isLineFlg;
-  j["stars"] = GmaeAtribute::stars;
-  j["currentCarObj"] = GmaeAtribute::currentCarObj
-                           ? nlohmann::json(GmaeAtribute::currentCarObj->name())
-                           : nlohmann::json(nullptr);
-  j["isNormal"] = GmaeAtribute::isNormal;
-  j["currentMusicIndex"] = GmaeAtribute::currentMusicIndex;
-  j["carHelpLineNum"] = GmaeAtribute::carHelpLineNum;
-  j["currentOwnStars"] = GmaeAtribute::currentOwnStars;
-  j["startButton"] = GmaeAtribute::startButton;
-  j["isFirstStageTarget"] = GmaeAtribute::isFirstStageTarget;
-  j["ItemDataVersion"] = GmaeAtribute::ItemDataVersion;
-  j["StageDataVersion"] = GmaeAtribute::StageDataVersion;
+#define GMAE_ATRIBUTE_REPORT(type, name, start) j[#name] = reportValue(GmaeAtribute::name);
+  GMAE_ATRIBUTE_MEMBERS(GMAE_ATRIBUTE_REPORT)
+#undef GMAE_ATRIBUTE_REPORT
   return j;
 }

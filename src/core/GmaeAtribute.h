@@ -1,8 +1,8 @@
 // The process-wide shared state that one scene sets and a later scene reads.
 //
 // Static members only; nothing here is saved. Values survive scene loads and return to their
-// initial values only when the process restarts. Besides the preferences store this is the only
-// channel between the home, loading and stage scenes.
+// initial values only when the process restarts (or restoreSharedStateDefaults runs). Besides the
+// preferences store this is the only channel between the home, loading and stage scenes.
 #pragma once
 
 #include <optional>
@@ -12,38 +12,47 @@
 
 #include "core/KeptTemplate.h"
 
+// Every shared member once: type, name, process-start value. The class below, the reset and the
+// report's "shared" block are written from this list. Const members are names, never reset.
+#define GMAE_ATRIBUTE_MEMBERS(X)                                                           \
+  /* Checkpoint at which the next stage scene places the runner: 0, 1 or 2. */             \
+  X(int, currentStageCheckPoint, 0)                                                        \
+  /* The stage scene opens with its start page. */                                         \
+  X(bool, isShowStart, true)                                                               \
+  X(bool, isLightFlg, false)                                                               \
+  /* The stage lets the player switch the car's lights on. */                              \
+  X(bool, isLightControlFlg, false)                                                        \
+  /* The guide line is shown. */                                                           \
+  X(bool, isLineFlg, false)                                                                \
+  /* Stars collected in the run in play. */                                                \
+  X(int, stars, 0)                                                                         \
+  /* Template of the chosen car, kept alive across scene loads; empty until the home scene \
+     sets it. */                                                                           \
+  X(KeptTemplate, currentCarObj, nullptr)                                                  \
+  /* Normal mode (record family "Stage") or special mode ("StageS"). */                    \
+  X(bool, isNormal, false)                                                                 \
+  /* Index of the current stage in the carousel; its record number is this + 1. */         \
+  X(int, currentMusicIndex, 0)                                                             \
+  /* Guide-line length of the chosen car. */                                               \
+  X(int, carHelpLineNum, 0)                                                                \
+  /* Stars owned over all stages, as last counted by the carousel. */                      \
+  X(int, currentOwnStars, 0)                                                               \
+  /* The first tap in the stage scene may start the run. */                                \
+  X(bool, startButton, true)                                                               \
+  /* The stage scene shows the pulsing tutorial hand. */                                   \
+  X(bool, isFirstStageTarget, false)                                                       \
+  /* Names of the preference keys that flag first-run seeding; readers take the key from   \
+     here. */                                                                              \
+  X(const std::string, ItemDataVersion, "ItemDataFlg0")                                    \
+  X(const std::string, StageDataVersion, "StageDataFlg0")
+
 class GmaeAtribute {
  public:
   GmaeAtribute() = delete;
 
-  // Checkpoint at which the next stage scene places the runner: 0, 1 or 2.
-  static inline int currentStageCheckPoint = 0;
-  // The stage scene opens with its start page.
-  static inline bool isShowStart = true;
-  static inline bool isLightFlg = false;
-  // The stage lets the player switch the car's lights on.
-  static inline bool isLightControlFlg = false;
-  // The guide line is shown.
-  static inline bool isLineFlg = false;
-  // Stars collected in the run in play.
-  static inline int stars = 0;
-  // Template of the chosen car, kept alive across scene loads; empty until the home scene sets it.
-  static inline KeptTemplate currentCarObj;
-  // Normal mode (record family "Stage") or special mode ("StageS").
-  static inline bool isNormal = false;
-  // Index of the current stage in the carousel; its record number is this + 1.
-  static inline int currentMusicIndex = 0;
-  // Guide-line length of the chosen car.
-  static inline int carHelpLineNum = 0;
-  // Stars owned over all stages, as last counted by the carousel.
-  static inline int currentOwnStars = 0;
-  // The first tap in the stage scene may start the run.
-  static inline bool startButton = true;
-  // The stage scene shows the pulsing tutorial hand.
-  static inline bool isFirstStageTarget = false;
-  // Names of the preference keys that flag first-run seeding; readers take the key from here.
-  static inline const std::string ItemDataVersion = "ItemDataFlg0";
-  static inline const std::string StageDataVersion = "StageDataFlg0";
+#define GMAE_ATRIBUTE_DECLARE(type, name, start) static inline type name{start};
+  GMAE_ATRIBUTE_MEMBERS(GMAE_ATRIBUTE_DECLARE)
+#undef GMAE_ATRIBUTE_DECLARE
 };
 
 // The shared-state steps of starting a stage from the carousel, after its energy was spent:
@@ -53,8 +62,8 @@ class GmaeAtribute {
 void setStageStartState(int stageIndex, bool isNormal, const std::string& lightControl,
                         int carHelpLine);
 
-// Puts every shared member back to its process-start value (tests and benchmarks that run many
-// scenes in one process).
+// Puts every shared member back to its process-start value. Tests and benchmarks that run many
+// scenes in one process call the game-wide reset (app/game_components.h), which calls this.
 void restoreSharedStateDefaults();
 
 // The command line's run options for a stage opened directly: mode "normal" / "special", and a

@@ -18,6 +18,7 @@
 class KeptTemplate {
  public:
   KeptTemplate() = default;
+  explicit KeptTemplate(std::nullptr_t) {}
   KeptTemplate(const KeptTemplate&) = delete;
   KeptTemplate& operator=(const KeptTemplate&) = delete;
 

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/GmaeAtribute.h"
+#include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/time/clock.h"
 
@@ -39,15 +40,42 @@ void topUpDailyEnergy(bc::Prefs& prefs, const std::string& today, int cap) {
   prefs.setString(prefkey::ShandianDate, today);
 }
 
-int seedWallet(bc::Prefs& prefs, int cap) {
-  if (prefs.getInt(GmaeAtribute::ItemDataVersion, 0) == 0) {
-    prefs.setInt(std::string(prefkey::ShopItem) + "0", 1);
-    prefs.setInt(prefkey::CurrentCarNo, 0);
-    prefs.setInt(prefkey::MainShandian, cap);
-    prefs.setInt(prefkey::MainZuanshi, 0);
-    prefs.setInt(prefkey::MainFuhuo, 0);
-    // Last, so an interrupted seeding runs again in full.
+bool seedFlagSet(bc::Prefs& prefs, const std::string& flag, bc::Log* log) {
+  if (!prefs.has(flag)) return false;
+  if (prefs.getInt(flag, 0) == 1) return true;
+  // Any other value is damage, not a first run: say so and seed only what is missing.
+  if (log)
+    log->error("seed flag " + flag + " is damaged; repaired, only missing values are seeded");
+  return false;
+}
+
+void seedIfAbsent(bc::Prefs& prefs, std::string_view key, int value) {
+  if (!prefs.has(key)) prefs.setInt(key, value);
+}
+
+void seedIfAbsent(bc::Prefs& prefs, std::string_view key, std::string_view value) {
+  if (!prefs.has(key)) prefs.setString(key, value);
+}
+
+int seedWallet(bc::Prefs& prefs, int cap, bc::Log* log) {
+  if (!seedFlagSet(prefs, GmaeAtribute::ItemDataVersion, log)) {
+    bc::PrefsBatch batch(prefs);
+    seedIfAbsent(prefs, std::string(prefkey::ShopItem) + "0", 1);
+    seedIfAbsent(prefs, prefkey::CurrentCarNo, 0);
+    seedIfAbsent(prefs, prefkey::MainShandian, cap);
+    seedIfAbsent(prefs, prefkey::MainZuanshi, 0);
+    seedIfAbsent(prefs, prefkey::MainFuhuo, 0);
+    // Last, so a seeding cut short is completed on the next start.
     prefs.setInt(GmaeAtribute::ItemDataVersion, 1);
   }
   return prefs.getInt(prefkey::CurrentCarNo, 0);
+}
+
+int spendableBalance(const bc::Prefs& prefs, std::string_view key, bc::Log* log) {
+  const int value = prefs.getInt(key, 0);
+  if (value >= 0) return value;
+  if (log)
+    log->error("wallet " + std::string(key) + " holds " + std::to_string(value) +
+               "; counts as 0 when spending");
+  return 0;
 }

@@ -6,7 +6,8 @@
 //   ::StageDataVersion), wallet "MainShandian" / "MainZuanshi" / "MainFuhuo", "ShopItem" + car,
 //   "CurrentCarNo", "CurrentLineNo" (written, never read), text "ShandianDate", dated video
 //   counters "ShandianVideo_" / "ZuanshiVideo_" + "yyyy-MM-dd", text "LoginDate", "LoginTimes"
-//   (default 1), text "ActivityDate", "GameTimeSpan" (ms), "CurrentFinishStage", and the stage
+//   (default 1), text "ActivityDate", "GameTimeSpan" (ms), "CurrentFinishStage", the audio
+//   settings "MusicVolume" / "EffectsVolume" / "SoundMute" (see core/Sounds.h), and the stage
 //   records "Stage" + N / "StageS" + N (see core/StageRecords.h).
 #pragma once
 
@@ -16,6 +17,7 @@
 namespace bc {
 class Prefs;
 class Clock;
+class Log;
 }  // namespace bc
 
 namespace prefkey {
@@ -33,6 +35,9 @@ inline constexpr const char* LoginTimes = "LoginTimes";
 inline constexpr const char* ActivityDate = "ActivityDate";
 inline constexpr const char* GameTimeSpan = "GameTimeSpan";
 inline constexpr const char* CurrentFinishStage = "CurrentFinishStage";
+inline constexpr const char* MusicVolume = "MusicVolume";      // 0..100, default 100
+inline constexpr const char* EffectsVolume = "EffectsVolume";  // 0..100, default 100
+inline constexpr const char* SoundMute = "SoundMute";          // 0/1, default 0
 }  // namespace prefkey
 
 // The energy cap: what the daily top-up raises energy to.
@@ -50,7 +55,14 @@ int addToStoredInt(bc::Prefs& prefs, std::string_view key, int amount);
 // Daily energy top-up: on the first call of a date, energy below `cap` is raised to it; the date
 // is written in every case.
 void topUpDailyEnergy(bc::Prefs& prefs, const std::string& today, int cap = kEnergyCap);
-// First-run wallet and shop seeding, guarded by the ItemDataVersion flag, which is written last
-// so an interrupted seeding runs again in full; energy starts at `cap`. Returns the stored car
-// number afterwards.
-int seedWallet(bc::Prefs& prefs, int cap = kEnergyCap);
+// True when the seed flag holds int 1. A flag that is present with anything else (0, a text, a
+// damaged row) is logged and reads as unset, so seeding repairs it.
+bool seedFlagSet(bc::Prefs& prefs, const std::string& flag, bc::Log* log);
+// Writes the value only when the key is absent: seeding never overwrites what a player owns.
+void seedIfAbsent(bc::Prefs& prefs, std::string_view key, int value);
+void seedIfAbsent(bc::Prefs& prefs, std::string_view key, std::string_view value);
+// First-run wallet and shop seeding in one batch, guarded by the ItemDataVersion flag (written
+// last): only absent keys are seeded, energy starts at `cap`. Returns the stored car number.
+int seedWallet(bc::Prefs& prefs, int cap = kEnergyCap, bc::Log* log = nullptr);
+// The stored amount for a spending check: a negative value (damage) is logged and counts as 0.
+int spendableBalance(const bc::Prefs& prefs, std::string_view key, bc::Log* log);

@@ -1,9 +1,12 @@
 #include "core/StageRecords.h"
 
+#include <algorithm>
+
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
 #include "core/TextFields.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/prefs/prefs.h"
 
 std::string stageRecordKey(int stageIndex, bool isNormal) {
@@ -18,7 +21,10 @@ std::optional<StageRecord> parseStageRecord(const std::string& text) {
   const auto stars = parseDecimal(parts[1]);
   const auto percent = parseDecimal(parts[2]);
   if (!status || !stars || !percent) return std::nullopt;
-  return StageRecord{*status, *stars, *percent};
+  StageRecord r{std::clamp(*status, -1, 1), std::clamp(*stars, 0, 3), std::clamp(*percent, 0, 100)};
+  r.starsClamped = r.stars != *stars;
+  r.clamped = r.starsClamped || r.status != *status || r.percent != *percent;
+  return r;
 }
 
 std::string formatStageRecord(const StageRecord& r) {
@@ -30,24 +36,28 @@ std::optional<StageRecord> readStageRecord(const bc::Prefs& prefs, const std::st
   const std::string text = prefs.getString(key, "");
   auto record = parseStageRecord(text);
   if (!record && !text.empty() && log)
-    log->error("stage record " + key + " is not status#stars#percent: '" + text +
-               "'; left as it is");
+    log->error("stage record " + key + " is not status#stars#percent: " + bc::cappedForLog(text) +
+               "; left as it is");
+  if (record && record->clamped && log)
+    log->error("stage record " + key + " holds values out of range: " + bc::cappedForLog(text) +
+               "; read as " + formatStageRecord(*record));
   return record;
 }
 
-void seedStageRecords(bc::Prefs& prefs) {
-  if (prefs.getInt(GmaeAtribute::StageDataVersion, 0) != 0) return;
-  prefs.setInt(prefkey::CurrentFinishStage, 0);
+void seedStageRecords(bc::Prefs& prefs, bc::Log* log) {
+  if (seedFlagSet(prefs, GmaeAtribute::StageDataVersion, log)) return;
+  bc::PrefsBatch batch(prefs);
+  seedIfAbsent(prefs, prefkey::CurrentFinishStage, 0);
   for (int n = 1; n <= kMaxStageRecords; ++n) {
-    prefs.setString("Stage" + std::to_string(n), "-1#0#0");
-    prefs.setString("StageS" + std::to_string(n), "-1#0#0");
+    seedIfAbsent(prefs, "Stage" + std::to_string(n), "-1#0#0");
+    seedIfAbsent(prefs, "StageS" + std::to_string(n), "-1#0#0");
   }
   prefs.setInt(GmaeAtribute::StageDataVersion, 1);
 }
 
 int stageStars(const bc::Prefs& prefs, const std::string& key, bc::Log* log) {
   const auto record = readStageRecord(prefs, key, log);
-  return record ? record->stars : 0;
+  return record && !record->starsClamped ? record->stars : 0;
 }
 
 int ownedStars(const bc::Prefs& prefs, int stageCount, bc::Log* log) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "daily/HomeWallet.h"
 #include "daily/NoticeServer.h"
 #include "home/AdsManager.h"
@@ -71,6 +72,7 @@ void ActivityDialogManager::checkButtonStatus() {
 void ActivityDialogManager::ShowDialog() {
   if (netReady) checkButtonStatus();
   if (ActivityPage) ActivityPage->setActive(true);
+  playSound(services(), sound::Dialog);
   playScaleAni(tweens(), DialogObj, openAniArgs);
 }
 
@@ -83,6 +85,7 @@ void ActivityDialogManager::GetActivityMainZuanshiHandler() {
 }
 
 void ActivityDialogManager::getZuanshiCallback() {
+  bc::PrefsBatch batch(*services().prefs);  // the reward and its date, or neither
   payIntoWallet(static_cast<int>(Currency::Diamonds), getMainZuanshi);
   // The date of the payment, not of the press: a video that ends after midnight takes the new
   // day's reward.

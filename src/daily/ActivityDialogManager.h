@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "home/DialogAnimation.h"
+#include "dialogs/DialogAnimation.h"
 #include "platform/behaviour/behaviour.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/widgets.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "daily/HomeWallet.h"
 #include "platform/prefs/prefs.h"
 #include "platform/time/clock.h"
@@ -31,6 +32,7 @@ void AwardManager::onCreate() {
 void AwardManager::ShowDialog() {
   refreshAwardStatus();
   if (AwardPage) AwardPage->setActive(true);
+  playSound(services(), sound::Dialog);
   playScaleAni(tweens(), DialogObj, openAniArgs);
 }
 
@@ -60,6 +62,9 @@ void AwardManager::refreshAwardStatus() {
     }
   }
 
+  // The date, the streak and the award are stored together: a kill in between neither loses the
+  // award nor pays it twice.
+  bc::PrefsBatch batch(prefs);
   prefs.setString(prefkey::LoginDate, today);
   prefs.setInt(prefkey::LoginTimes, d);
 
@@ -69,8 +74,10 @@ void AwardManager::refreshAwardStatus() {
   for (int k = 0; k < shown; ++k)
     if (DaysArray[static_cast<size_t>(k)]) DaysArray[static_cast<size_t>(k)]->setActive(true);
 
-  if (isAward)
+  if (isAward) {
     payIntoWallet(Days_Keys[static_cast<size_t>(d - 1)], Days_Values[static_cast<size_t>(d - 1)]);
+    playSound(services(), sound::Award);
+  }
 }
 
 void AwardManager::CloseHandler() {

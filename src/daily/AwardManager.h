@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "home/DialogAnimation.h"
+#include "dialogs/DialogAnimation.h"
 #include "platform/behaviour/behaviour.h"
 #include "platform/scene/fields.h"
 

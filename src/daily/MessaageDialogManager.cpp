@@ -1,5 +1,7 @@
 #include "daily/MessaageDialogManager.h"
 
+#include "core/Sounds.h"
+
 void MessaageDialogManager::describe(bc::Fields<MessaageDialogManager>& f) {
   f.required("MessagePage", &MessaageDialogManager::MessagePage);
   f.required("DialogObj", &MessaageDialogManager::DialogObj);
@@ -22,6 +24,7 @@ void MessaageDialogManager::ShowDialog(const std::string& title, const std::stri
   if (TitleText) TitleText->text = title;
   if (InfoText) InfoText->text = info;
   if (MessagePage) MessagePage->setActive(true);
+  playSound(services(), sound::Dialog);
   playScaleAni(tweens(), DialogObj, openAniArgs);
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "home/DialogAnimation.h"
+#include "dialogs/DialogAnimation.h"
 #include "platform/behaviour/behaviour.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/widgets.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/SaveFile.h"
-#include "home/HintManager.h"
+#include "dialogs/HintManager.h"
 #include "platform/config/config.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"

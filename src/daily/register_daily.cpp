@@ -8,9 +8,11 @@
 #include "daily/MessageManager.h"
 #include "daily/MineManager.h"
 #include "daily/SaveDataManager.h"
+#include "daily/SoundSettings.h"
 
 void registerDailyComponents(bc::ComponentRegistry& registry) {
   registry.add<MineManager>("MineManager");
+  registry.add<SoundSettings>("SoundSettings");
   registry.add<AwardManager>("AwardManager");
   registry.add<MessageManager>("MessageManager");
   registry.add<MessaageDialogManager>("MessaageDialogManager");

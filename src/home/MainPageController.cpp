@@ -5,9 +5,10 @@
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
+#include "core/Sounds.h"
+#include "dialogs/DialogAnimation.h"
+#include "dialogs/HintManager.h"
 #include "home/AdsManager.h"
-#include "home/DialogAnimation.h"
-#include "home/HintManager.h"
 #include "home/TallScreenLayout.h"
 #include "home/VideoManager.h"
 #include "platform/input/input_state.h"
@@ -129,10 +130,12 @@ void MainPageController::describe(bc::Fields<MainPageController>& f) {
 
 MainPageController::~MainPageController() {
   if (instance == this) instance = nullptr;
+  if (WalletView::shown == this) WalletView::shown = nullptr;
 }
 
 void MainPageController::onCreate() {
   instance = this;
+  WalletView::shown = this;
   initMainShandian();
   InitData();
   SetBasicValues();
@@ -143,6 +146,12 @@ void MainPageController::onCreate() {
 }
 
 void MainPageController::onUpdate() {
+  // On the first frame, when every dialog of the scene exists.
+  if (!storeNoticeChecked_) {
+    storeNoticeChecked_ = true;
+    if (services().prefs && services().prefs->unsaved() && HintManager::instance)
+      HintManager::instance->ShowDialog("提示", kUnsavedNotice, 0, false, nullptr);
+  }
   const bc::InputState* input = services().input;
   if (input && input->escapePressed) setActive(ExitPage, true);
 }
@@ -201,7 +210,7 @@ void MainPageController::initMainShandian() {
 }
 
 void MainPageController::InitData() {
-  const int carNo = seedWallet(*services().prefs, TotalShandianNum);
+  const int carNo = seedWallet(*services().prefs, TotalShandianNum, services().log);
   if (carNo >= 0 && static_cast<size_t>(carNo) < CarObjList.size()) {
     GmaeAtribute::currentCarObj = CarObjList[static_cast<size_t>(carNo)];
     return;
@@ -280,14 +289,20 @@ void MainPageController::AddFuhuoTimes(int num) {
 
 void MainPageController::addMainShandianVedioCallback(int num) {
   // The date of the reward, not of the offer: a video watched across midnight counts tomorrow.
-  addToStoredInt(*services().prefs, prefkey::ShandianVideo + today(), 1);
-  addToStoredInt(*services().prefs, prefkey::MainShandian, num);
+  {
+    bc::PrefsBatch batch(*services().prefs);
+    addToStoredInt(*services().prefs, prefkey::ShandianVideo + today(), 1);
+    addToStoredInt(*services().prefs, prefkey::MainShandian, num);
+  }
   refreshTopBar();
 }
 
 void MainPageController::addZuanshiVedioNum(int addNum) {
-  addToStoredInt(*services().prefs, prefkey::ZuanshiVideo + today(), 1);
-  addToStoredInt(*services().prefs, prefkey::MainZuanshi, addNum);
+  {
+    bc::PrefsBatch batch(*services().prefs);
+    addToStoredInt(*services().prefs, prefkey::ZuanshiVideo + today(), 1);
+    addToStoredInt(*services().prefs, prefkey::MainZuanshi, addNum);
+  }
   refreshTopBar();
 }
 
@@ -322,7 +337,9 @@ void MainPageController::AddMainFuhuoHandler() {
   // The confirm dialog checks and charges the diamonds before it adds the heart.
   if (HintManager::instance)
     HintManager::instance->ShowDialog("购买复活爱心×1", "需花费200钻石", kHeartCost, true, [] {
-      if (instance) instance->AddFuhuoTimes(1);
+      if (!instance) return;
+      instance->AddFuhuoTimes(1);
+      playSound(instance->services(), sound::Purchase);
     });
 }
 
@@ -380,6 +397,7 @@ void MainPageController::BuyItemHandler(int index) {
 
 void MainPageController::buyItemCallBack(int index) {
   services().prefs->setInt(shopItemKey(static_cast<size_t>(index)), 1);
+  playSound(services(), sound::Purchase);
   refreshShopItemData();
 }
 
@@ -414,13 +432,8 @@ void MainPageController::initSortData() {
   setText(MySortObj->child(4), "888");
 }
 
-void refreshHomeTopBar() {
-  if (MainPageController::instance) MainPageController::instance->refreshTopBar();
-}
-
 void registerHomeComponents(bc::ComponentRegistry& registry) {
   registry.add<MainPageController>("MainPageController");
-  registry.add<HintManager>("HintManager");
   registry.add<VideoManager>("VideoManager");
   registry.add<AdsManager>("AdsManager");
 }

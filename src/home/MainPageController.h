@@ -4,7 +4,8 @@
 //
 // At creation, in this order: the instance slot, the daily energy top-up, the first-run wallet
 // seeding with the hand-over of the chosen car to GmaeAtribute::currentCarObj, the measure of the
-// main camera's visible area, the tall-screen layout, the home tab, and the shop list.
+// main camera's visible area, the tall-screen layout, the home tab, and the shop list. On its
+// first frame, when the store cannot be written this session, the confirm dialog says so.
 //
 // The wallet lives only in the preferences store; every addition saturates at the int limit and
 // is followed by refreshTopBar. Purchases go through the confirm dialog (HintManager), which
@@ -27,12 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "core/WalletView.h"
 #include "platform/behaviour/behaviour.h"
 #include "platform/image/picture.h"
 #include "platform/scene/registry.h"
 #include "platform/ui/widgets.h"
 
-class MainPageController : public bc::Behaviour {
+class MainPageController : public bc::Behaviour, public WalletView {
  public:
   // The controller of the open home scene; null once that scene is gone, so a stage scene's
   // refreshTopBar call through it changes nothing.
@@ -98,7 +100,7 @@ class MainPageController : public bc::Behaviour {
   void ShowMessagePage();
 
   // Rewrites the three top-bar labels from the store; a missing label is skipped.
-  void refreshTopBar();
+  void refreshTopBar() override;
   // Daily energy top-up to TotalShandianNum.
   void initMainShandian();
   // First-run wallet seeding; then the stored car becomes GmaeAtribute::currentCarObj.
@@ -144,9 +146,10 @@ class MainPageController : public bc::Behaviour {
   std::string today() const;
 
   bool shopReady_ = true;
+  bool storeNoticeChecked_ = false;
 };
 
-// Calls refreshTopBar on the open home scene's controller, if there is one.
-void refreshHomeTopBar();
+// Shown on the home page when the store fell back to memory.
+inline constexpr const char* kUnsavedNotice = "存档无法写入，本次进度不会保存";
 
 void registerHomeComponents(bc::ComponentRegistry& registry);

@@ -1,5 +1,6 @@
 #include "home/VideoManager.h"
 
+#include "core/Sounds.h"
 #include "home/AdsManager.h"
 
 void VideoManager::describe(bc::Fields<VideoManager>& f) {
@@ -23,6 +24,7 @@ void VideoManager::ShowDialog(const std::string& info, std::function<void()> lis
   if (InfoText) InfoText->text = info;
   mActionListener = std::move(listener);
   if (HintPage) HintPage->setActive(true);
+  playSound(services(), sound::Dialog);
   playScaleAni(tweens(), AddDialogObj, openAniArgs);
 }
 

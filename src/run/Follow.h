@@ -14,7 +14,8 @@ class Follow : public bc::Behaviour {
   static inline Follow* instance = nullptr;
 
   bc::Object* carmeraObj = nullptr;
-  static inline float smoothTime = 0.5f;
+  static constexpr float kSmoothTime = 0.5f;
+  static inline float smoothTime = kSmoothTime;
 
  private:
   bc::Vec3 Velocity{0};

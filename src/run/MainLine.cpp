@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/GmaeAtribute.h"
+#include "core/Sounds.h"
+#include "platform/audio/sound_effects.h"
 #include "platform/input/input_state.h"
 #include "platform/physics/collider.h"
 #include "platform/prefs/prefs.h"
@@ -260,6 +262,11 @@ bc::Vec3 MainLine::headingAfterTurn() const {
 }
 
 void MainLine::turn() {
+  // The tick lands on the music sample the tap belongs to, not on whatever the device plays next.
+  if (bc::SoundEffects* fx = services().effects; fx && StartAudio)
+    fx->playAt(sound::Tick, StartAudio->voice(), StartAudio->time());
+  else
+    playSound(services(), sound::Tick);
   const bc::Vec3 heading = headingAfterTurn();
   NowForward = nextNowForward();
   object().setEuler(heading);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/GmaeAtribute.h"
+#include "core/Sounds.h"
 #include "run/Follow.h"
 #include "run/MainLine.h"
 #include "runpages/ShowPageManager.h"
@@ -31,6 +32,7 @@ void StarController::onTriggerEnter(const bc::Contact& c) {
   if (!isRunner(c)) return;
   object().setActive(false);
   GmaeAtribute::stars += 1;
+  playSound(services(), sound::Star);
   if (ShowPageManager::instance && ShowPageManager::instance->testText)
     ShowPageManager::instance->testText->text = "获得星数：" + std::to_string(GmaeAtribute::stars);
 }

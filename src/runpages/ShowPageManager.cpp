@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <string>
 
+#include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
+#include "core/Sounds.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
-#include "home/HintManager.h"
+#include "dialogs/HintManager.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "runpages/RunnerLink.h"
-#include "select/ScrollRectHelper.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ ShowPageManager::~ShowPageManager() {
 
 void ShowPageManager::onCreate() {
   instance = this;
-  lastResult = "running";
+  lastResult = kNoResult;
 
   if (GmaeAtribute::isShowStart) {
     setActive(startPage, true);
@@ -178,6 +180,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
   rate = std::clamp(rate, 0, 99);
   lastResult = "fail";
   lastRate = rate;
+  playSound(services(), sound::Fail);
 
   setActive(starsObj, false);
   setActive(FailButtons, true);
@@ -243,7 +246,7 @@ void ShowPageManager::ContinueGameHandler() {
     return;
   }
   bc::Prefs& prefs = *services().prefs;
-  const int hearts = prefs.getInt(prefkey::MainFuhuo, 0);
+  const int hearts = spendableBalance(prefs, prefkey::MainFuhuo, services().log);
   if (hearts >= 1) {
     prefs.setInt(prefkey::MainFuhuo, hearts - 1);
     r->GameContinue();
@@ -269,6 +272,7 @@ void ShowPageManager::showSuccessPage() {
   resultShown_ = true;
   lastResult = "success";
   lastRate = 100;
+  playSound(services(), sound::Success);
 
   setActive(SuccessButtons, true);
   setActive(GameResult, true);
@@ -294,6 +298,7 @@ bc::Routine ShowPageManager::ShowStarEnu() {
     bc::Object* star = starsObj->child(static_cast<size_t>(j));
     if (star) {
       if (auto* image = star->get<bc::UiImage>()) image->sprite = starSprite;
+      playSound(services(), sound::Star);
       tweens().scale(*star, starAniArgs.scale, starAniArgs.options);
     }
     co_await bc::waitSeconds(0.5);
@@ -332,8 +337,10 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
     if (picture) picture->sprite = sprite;
     if (const auto amount = parseDecimal(amountText)) {
       addToStoredInt(*services().prefs, key, *amount);
+      playSound(services(), sound::Award);
     } else if (services().log) {
-      services().log->error("award entry '" + data + "' has no whole amount; nothing paid");
+      services().log->error("award entry " + bc::cappedForLog(data) +
+                            " has no whole amount; nothing paid");
     }
   }
   if (label) label->text = "+" + amountText;
@@ -343,6 +350,8 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
   bc::Prefs& prefs = *services().prefs;
+  // The record guards the first-clear award: both are stored together or, after a kill, neither.
+  bc::PrefsBatch batch(prefs);
   prefs.setInt(prefkey::CurrentFinishStage, key);
 
   const std::string recordKey = stageRecordKey(key, isNormal);
@@ -352,8 +361,8 @@ void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bo
 
   if (isFinsh) {
     setActive(AwardObj, true);
-    refreshAward(Award1, awardEntry(ScrollRectHelper::lastCommonAwardDatas, key));
-    if (s == 0) refreshAward(Award2, awardEntry(ScrollRectHelper::lastFirstAwardDatas, key));
+    refreshAward(Award1, awardEntry(AwardLists::lastCommonAwardDatas, key));
+    if (s == 0) refreshAward(Award2, awardEntry(AwardLists::lastFirstAwardDatas, key));
   } else {
     setActive(AwardObj, false);
   }

@@ -104,7 +104,8 @@ class ShowPageManager : public bc::Behaviour {
   void saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh);
 
   // How the last run ended, for the report: "running" until this scene's result page shows.
-  static inline std::string lastResult = "running";
+  static constexpr const char* kNoResult = "running";
+  static inline std::string lastResult = kNoResult;
   // Completion percentage of the last fail, 100 after a success.
   static inline int lastRate = 0;
 

@@ -1,6 +1,7 @@
 #include "select/LoadingManager.h"
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/object/object.h"
 #include "platform/scene/world.h"
 
@@ -45,7 +46,8 @@ bc::Routine LoadingManager::AsyncLoading() {
   if (!scenes->has(name)) {
     // The loader would fail and leave the player on this bar for good.
     if (auto* log = services().log)
-      log->error("LoadingManager: no scene named '" + name + "', loading " + kFallbackScene);
+      log->error("LoadingManager: no scene named " + bc::cappedForLog(name) + ", loading " +
+                 kFallbackScene);
     name = kFallbackScene;
   }
   operation = scenes->loadAsync(name);
@@ -72,7 +74,8 @@ bc::Routine LoadingManager::AsyncLoading() {
   while (!operation->done()) {
     if (operation->failed()) {
       if (auto* log = services().log)
-        log->error("LoadingManager: '" + name + "' failed to load, loading " + kFallbackScene);
+        log->error("LoadingManager: " + bc::cappedForLog(name) + " failed to load, loading " +
+                   kFallbackScene);
       if (name != kFallbackScene) scenes->load(kFallbackScene);
       co_return;
     }

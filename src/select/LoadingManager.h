@@ -19,7 +19,8 @@
 
 class LoadingManager : public bc::Behaviour {
  public:
-  static inline std::string nextSceneName = "MainPage";
+  static constexpr const char* kFirstNextScene = "MainPage";
+  static inline std::string nextSceneName = kFirstNextScene;
 
   static constexpr float kWheelSpeed = -120.0f;  // degrees per second about z
   static constexpr float kBobHeight = 6.0f;

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
-#include "home/HintManager.h"
-#include "home/MainPageController.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
@@ -17,6 +16,7 @@
 #include "platform/scene/world.h"
 #include "platform/time/clock.h"
 #include "select/LoadingManager.h"
+#include "select/StageStart.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ ScrollRectHelper::~ScrollRectHelper() {
 
 void ScrollRectHelper::onCreate() {
   instance = this;
-  lastCommonAwardDatas = commonAwardDatas;
-  lastFirstAwardDatas = firstAwardDatas;
+  AwardLists::lastCommonAwardDatas = commonAwardDatas;
+  AwardLists::lastFirstAwardDatas = firstAwardDatas;
   if (listItem.size() > static_cast<size_t>(kMaxCards)) {
     // Records stop at stage 20: further cards could never be drawn or unlocked.
     if (auto* log = services().log)
@@ -211,43 +211,12 @@ void ScrollRectHelper::BtnRightGo() {
 }
 
 void ScrollRectHelper::startMusicHandler() {
-  auto notice = [](const std::string& title, const std::string& info) {
-    if (HintManager::instance) HintManager::instance->ShowDialog(title, info, 0, false, nullptr);
-  };
-  if (!currentMusicLineCanShow) {
-    notice("请先解锁本关", "");
-    return;
-  }
-  const std::string scene = entry(stageName, currentMusicIndex);
-  const std::string light = entry(lightControl, currentMusicIndex);
-  if (scene == "-1") {
-    notice("感谢您试玩", "新关卡将于" + light + "开启");
-    return;
-  }
-  bc::Prefs* prefs = services().prefs;
-  const int energy = prefs ? prefs->getInt(prefkey::MainShandian, 0) : 0;
-  if (energy <= 0) {
-    notice("体力不足", "请购买体力开始游戏");
-    return;
-  }
-  if (currentMusicIndex < 0 || scene.empty()) {
-    // No card selected or a card without a scene: nothing to start, so nothing is spent.
-    if (auto* log = services().log)
-      log->error("ScrollRectHelper: stage " + std::to_string(currentMusicIndex) +
-                 " has no scene name");
-    return;
-  }
-
-  prefs->setInt(prefkey::MainShandian, energy - 1);
-  refreshHomeTopBar();
-
-  const int car = prefs->getInt(prefkey::CurrentCarNo, 0);
-  const MainPageController* home = MainPageController::instance;
-  const int helpLine = home ? entry(home->CarHelpLineNum, car) : 0;
-  setStageStartState(currentMusicIndex, currentIsNormal, light, helpLine);
-
-  LoadingManager::nextSceneName = scene;
-  if (services().scenes) services().scenes->load("Loading");
+  startStage({.index = currentMusicIndex,
+              .isNormal = currentIsNormal,
+              .playable = currentMusicLineCanShow,
+              .scene = entry(stageName, currentMusicIndex),
+              .lightControl = entry(lightControl, currentMusicIndex)},
+             services());
 }
 
 void ScrollRectHelper::clickLeftTab() {
@@ -368,7 +337,7 @@ int ScrollRectHelper::getCurrentMillis() {
 }
 
 void ScrollRectHelper::InitData() {
-  if (services().prefs) seedStageRecords(*services().prefs);
+  if (services().prefs) seedStageRecords(*services().prefs, services().log);
 }
 
 int ScrollRectHelper::getStageStars(const std::string& key) {

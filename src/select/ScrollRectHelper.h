@@ -1,4 +1,5 @@
-// The stage carousel of the home scene, and the stage start behind its start button.
+// The stage carousel of the home scene. Its start button starts the selected stage
+// (select/StageStart.h).
 //
 // One card per page in a horizontal scroll view on the controller's own object. A drag moves the
 // carousel; at its end the carousel glides to a page (a slow drag snaps to the nearest page, a
@@ -20,9 +21,7 @@
 // stageName is "-1" stands for a stage not yet built, and its lightControl entry names when it
 // opens. Lists shorter than listItem read as empty entries.
 //
-// The award lists are copied into static members at creation, so a stage scene reads the lists
-// of the last home-scene visit after that scene is gone; a stage opened without any home visit
-// finds them empty and pays nothing.
+// The award lists are copied to core/AwardLists.h at creation, for the stage scenes.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +41,6 @@ class ScrollRectHelper : public bc::Behaviour {
  public:
   // The carousel of the open home scene; cleared when that carousel is destroyed.
   static inline ScrollRectHelper* instance = nullptr;
-  // Award lists of the last carousel created, indexed by stage.
-  static inline std::vector<std::string> lastCommonAwardDatas;
-  static inline std::vector<std::string> lastFirstAwardDatas;
 
   static constexpr int kMaxCards = 20;
   // Below this speed (scroll units per millisecond) a drag end snaps to the nearest page.
@@ -113,7 +109,7 @@ class ScrollRectHelper : public bc::Behaviour {
   void switchRightTabHandler();
   void BtnLeftGo();
   void BtnRightGo();
-  // Starts the selected stage in the selected mode, or shows why it cannot.
+  // Starts the selected stage in the selected mode (startStage), or shows why it cannot.
   void startMusicHandler();
 
   void clickLeftTab();

@@ -61,7 +61,8 @@ fs::path workDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   std::replace(name.begin(), name.end(), '/', '_');
-  const fs::path dir = fs::path(::testing::TempDir()) / "stage_runs" / name;
+  // Under this build: other checkouts on the machine run the same tests at the same time.
+  const fs::path dir = fs::path(BC_BINARY_DIR) / "test-scratch" / "stage_runs" / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   return dir;
@@ -261,8 +262,7 @@ TEST_P(EveryStage, AutoplayFinishesWithEveryStarInBothModesFromEveryCheckpoint) 
       EXPECT_EQ(r.report["rate"], 100);
       EXPECT_EQ(r.report["stars_in_scene"], static_cast<int>(scene.stars.size()));
       EXPECT_EQ(r.report["stars"], reachable);
-      for (const Json& e : r.report["log"])
-        EXPECT_NE(e["level"], "error") << e["text"];
+      for (const Json& e : r.report["log"]) EXPECT_NE(e["level"], "error") << e["text"];
     }
   }
 }

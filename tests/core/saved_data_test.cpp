@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/SavedData.h"
 #include "core/StageRecords.h"
@@ -116,6 +117,81 @@ TEST(WalletAddition, SaturatesInsteadOfWrapping) {
   }
 }
 
+// A damaged seed flag is not a first run: whatever form the damage takes, the flag is repaired and
+// only absent keys are seeded; diamonds, hearts, the car and every stage record stay.
+TEST(Seeding, DamagedFlagRepairsItselfAndOverwritesNothing) {
+  const char* damages[] = {
+      "int_value = 0",
+      "int_value = 7",
+      "int_value = 1099511627776",  // outside the int range
+      "int_value = NULL",
+      "kind = 'text', int_value = NULL, text_value = '1'",
+      "kind = NULL",
+  };
+  const auto dir = std::filesystem::path(BC_BINARY_DIR) / "seed_flag_test";
+  for (const char* damage : damages) {
+    SCOPED_TRACE(damage);
+    std::filesystem::remove_all(dir);
+    bc::Log log;
+    log.setEchoToStderr(false);
+    {
+      auto store = bc::SqlitePrefs::open(dir / "prefs.db", log);
+      seedWallet(*store);
+      seedStageRecords(*store);
+      store->setInt("MainZuanshi", 480);
+      store->setInt("MainFuhuo", 3);
+      store->setInt("CurrentCarNo", 2);
+      store->setString("Stage1", "1#3#100");
+      store->setInt("CurrentFinishStage", 4);
+      store->setString("Stage7", "");  // an emptied record is still a record
+    }
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
+      for (const char* flag : {"ItemDataFlg0", "StageDataFlg0"}) {
+        const std::string sql =
+            "UPDATE prefs SET " + std::string(damage) + " WHERE key = '" + flag + "'";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+      }
+      EXPECT_EQ(sqlite3_exec(db, "DELETE FROM prefs WHERE key IN ('MainShandian', 'StageS9')",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    }
+    auto store = bc::SqlitePrefs::open(dir / "prefs.db", log);
+    log.clear();
+    EXPECT_EQ(seedWallet(*store, 10, &log), 2);
+    seedStageRecords(*store, &log);
+    EXPECT_EQ(store->getInt("MainZuanshi"), 480);
+    EXPECT_EQ(store->getInt("MainFuhuo"), 3);
+    EXPECT_EQ(store->getString("Stage1"), "1#3#100");
+    EXPECT_EQ(store->getString("Stage7", "absent"), "");
+    EXPECT_EQ(store->getInt("CurrentFinishStage"), 4);
+    EXPECT_EQ(store->getInt("MainShandian", -1), 10);  // absent, so seeded
+    EXPECT_EQ(store->getString("StageS9"), "-1#0#0");
+    EXPECT_EQ(store->getInt("ItemDataFlg0"), 1);
+    EXPECT_EQ(store->getInt("StageDataFlg0"), 1);
+    int damageLines = 0;
+    for (const auto& e : log.entries())
+      damageLines += e.text.find("is damaged") != std::string::npos;
+    EXPECT_EQ(damageLines, 2);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Wallet, NegativeBalanceCountsAsZeroWhenSpending) {
+  bc::MemoryPrefs p;
+  bc::Log log;
+  log.setEchoToStderr(false);
+  p.setInt("MainZuanshi", -7);
+  p.setInt("MainFuhuo", 2);
+  EXPECT_EQ(spendableBalance(p, "MainZuanshi", &log), 0);
+  EXPECT_EQ(spendableBalance(p, "MainFuhuo", &log), 2);
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_NE(log.entries()[0].text.find("MainZuanshi holds -7"), std::string::npos);
+  EXPECT_EQ(p.getInt("MainZuanshi"), -7);  // read as 0, never rewritten by the check
+}
+
 // A store that is killed after `budget` writes: later writes never reach the disk.
 class KilledAfter final : public bc::Prefs {
  public:
@@ -134,13 +210,14 @@ class KilledAfter final : public bc::Prefs {
   bool replaceAll(const std::vector<Entry>& entries) override {
     return budget_-- > 0 && inner_.replaceAll(entries);
   }
+  bool has(std::string_view k) const override { return inner_.has(k); }
 
  private:
   bc::Prefs& inner_;
   int budget_;
 };
 
-// The seed flag is written last, so a seeding cut short anywhere runs again in full.
+// The seed flag is written last, so a seeding cut short anywhere is completed after a restart.
 TEST(WalletSeeding, InterruptedSeedingIsRepeatedAfterRestart) {
   const auto dir = std::filesystem::path(BC_BINARY_DIR) / "wallet_seeding_test";
   for (int budget = 0; budget <= 6; ++budget) {

@@ -1,28 +1,65 @@
 #include <gtest/gtest.h>
 
+#include "app/game_components.h"
+#include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
+#include "decor/AudioVisable.h"
+#include "run/Follow.h"
+#include "runpages/ShowPageManager.h"
+#include "select/LoadingManager.h"
 #include "support/game_engine.h"
 #include "support/probe.h"
 
 namespace {
 
-// First in the binary: nothing has touched the shared state yet.
-TEST(SharedState, FreshProcessHoldsTheInitialValues) {
-  EXPECT_EQ(GmaeAtribute::currentStageCheckPoint, 0);
-  EXPECT_TRUE(GmaeAtribute::isShowStart);
-  EXPECT_TRUE(GmaeAtribute::startButton);
-  EXPECT_FALSE(GmaeAtribute::isLightFlg);
-  EXPECT_FALSE(GmaeAtribute::isLightControlFlg);
-  EXPECT_FALSE(GmaeAtribute::isLineFlg);
-  EXPECT_FALSE(GmaeAtribute::isNormal);
-  EXPECT_FALSE(GmaeAtribute::isFirstStageTarget);
-  EXPECT_EQ(GmaeAtribute::stars, 0);
-  EXPECT_EQ(GmaeAtribute::currentMusicIndex, 0);
-  EXPECT_EQ(GmaeAtribute::carHelpLineNum, 0);
-  EXPECT_EQ(GmaeAtribute::currentOwnStars, 0);
-  EXPECT_FALSE(GmaeAtribute::currentCarObj);
-  EXPECT_EQ(GmaeAtribute::ItemDataVersion, "ItemDataFlg0");
-  EXPECT_EQ(GmaeAtribute::StageDataVersion, "StageDataFlg0");
+// Each test runs in a process of its own: what this one reads first is a fresh process's state.
+TEST(ProcessStatics, TheResetRestoresWhatAFreshProcessHolds) {
+  const nlohmann::json fresh = sharedStateReport();
+  bctest::TestEngine home;
+  home.load(R"({"templates": [{"name": "Car"}], "objects": [{"name": "Home"}]})");
+
+  // What a session of scenes leaves behind: every member of the shared state and every other
+  // process-wide static changed.
+  GmaeAtribute::currentStageCheckPoint = 2;
+  GmaeAtribute::isShowStart = false;
+  GmaeAtribute::isLightFlg = true;
+  GmaeAtribute::isLightControlFlg = true;
+  GmaeAtribute::isLineFlg = true;
+  GmaeAtribute::stars = 3;
+  GmaeAtribute::currentCarObj = home.world().templates().find("Car");
+  GmaeAtribute::isNormal = true;
+  GmaeAtribute::currentMusicIndex = 4;
+  GmaeAtribute::carHelpLineNum = 9;
+  GmaeAtribute::currentOwnStars = 17;
+  GmaeAtribute::startButton = false;
+  GmaeAtribute::isFirstStageTarget = true;
+  LoadingManager::nextSceneName = "Stage3";
+  AwardLists::lastCommonAwardDatas = {"0#2"};
+  AwardLists::lastFirstAwardDatas = {"1#100"};
+  ShowPageManager::lastResult = "fail";
+  ShowPageManager::lastRate = 42;
+  AudioVisable::_audioBandBuffer.fill(0.7f);
+  Follow::smoothTime = 0.1f;
+  const nlohmann::json changed = sharedStateReport();
+  for (const auto& [name, value] : fresh.items()) {
+    if (name == "ItemDataVersion" || name == "StageDataVersion") continue;  // names, not state
+    EXPECT_NE(changed[name], value) << name << ": a member this test does not change";
+  }
+
+  beatcar::restoreGameStatics();
+
+  EXPECT_EQ(sharedStateReport(), fresh);
+  EXPECT_EQ(fresh["currentCarObj"], nullptr);
+  EXPECT_TRUE(fresh["isShowStart"]);
+  EXPECT_TRUE(fresh["startButton"]);
+  EXPECT_EQ(fresh["ItemDataVersion"], "ItemDataFlg0");
+  EXPECT_EQ(LoadingManager::nextSceneName, "MainPage");
+  EXPECT_TRUE(AwardLists::lastCommonAwardDatas.empty());
+  EXPECT_TRUE(AwardLists::lastFirstAwardDatas.empty());
+  EXPECT_EQ(ShowPageManager::lastResult, "running");
+  EXPECT_EQ(ShowPageManager::lastRate, 0);
+  for (float level : AudioVisable::_audioBandBuffer) EXPECT_EQ(level, 0.0f);
+  EXPECT_EQ(Follow::smoothTime, 0.5f);
 }
 
 struct SharedStateTest : ::testing::Test {

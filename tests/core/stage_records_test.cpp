@@ -11,10 +11,20 @@ TEST(StageRecord, ParsesThreeDecimalFieldsAndRejectsTheRest) {
     bool ok;
     int status, stars, percent;
   } cases[] = {
-      {"1#3#100", true, 1, 3, 100},        {"0#0#57", true, 0, 0, 57}, {"-1#0#0", true, -1, 0, 0},
-      {"1#2#3#4", true, 1, 2, 3},          {"", false, 0, 0, 0},       {"1#2", false, 0, 0, 0},
-      {"a#b#c", false, 0, 0, 0},           {" 1#2#3", false, 0, 0, 0}, {"1#2#", false, 0, 0, 0},
+      {"1#3#100", true, 1, 3, 100},
+      {"0#0#57", true, 0, 0, 57},
+      {"-1#0#0", true, -1, 0, 0},
+      {"1#2#3#4", true, 1, 2, 3},
+      {"", false, 0, 0, 0},
+      {"1#2", false, 0, 0, 0},
+      {"a#b#c", false, 0, 0, 0},
+      {" 1#2#3", false, 0, 0, 0},
+      {"1#2#", false, 0, 0, 0},
       {"99999999999#0#0", false, 0, 0, 0},
+      // Out of range: clamped for reading.
+      {"1#99#5000", true, 1, 3, 100},
+      {"-7#-3#-100", true, -1, 0, 0},
+      {"2#4#101#x", true, 1, 3, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -48,6 +58,27 @@ TEST(StageRecord, SeedingWritesFortyLockedRecordsOnce) {
   seedStageRecords(p);
   EXPECT_EQ(p.getString("Stage1"), "1#3#100");
   EXPECT_EQ(p.getInt("CurrentFinishStage"), 4);
+}
+
+// A record with impossible stars opens nothing: they count as none, the text stays as stored,
+// and each read says so once.
+TEST(StageRecord, OutOfRangeRecordsAreClampedLoggedAndNeverUnlock) {
+  bc::MemoryPrefs p;
+  bc::Log log;
+  log.setEchoToStderr(false);
+  seedStageRecords(p);
+  p.setString("Stage1", "1#99#5000");
+  p.setString("StageS1", "-7#-3#-100");
+  EXPECT_EQ(ownedStars(p, 20, &log), 0);
+  EXPECT_EQ(openStagesByStars(p, 20, {0, 1, 3}, &log), 0);
+  EXPECT_EQ(p.getString("Stage2"), "-1#0#0");
+  EXPECT_EQ(p.getString("Stage1"), "1#99#5000");
+  log.clear();
+  const auto r = readStageRecord(p, "Stage1", &log);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(formatStageRecord(*r), "1#3#100");
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_NE(log.entries()[0].text.find("Stage1 holds values out of range"), std::string::npos);
 }
 
 TEST(StageRecord, OwnedStarsCountBothModesOfTheCardsOnly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/WalletView.h"
 #include "support/game_engine.h"
 
 namespace {
@@ -15,7 +16,7 @@ TEST(MainPageController, TopBarShowsAmountsOverTheirDenominators) {
     g.prefs().setInt("MainShandian", c.energy);
     g.prefs().setInt("MainZuanshi", c.diamonds);
     g.prefs().setInt("MainFuhuo", c.hearts);
-    refreshHomeTopBar();
+    refreshWalletView();
     EXPECT_EQ(g.text("/Canvas/Energy"), c.e);
     EXPECT_EQ(g.text("/Canvas/Diamonds"), c.d);
     EXPECT_EQ(g.text("/Canvas/Hearts"), c.h);
@@ -28,8 +29,9 @@ TEST(MainPageController, RefreshFromAStageAfterTheHomeSceneIsGoneChangesNothing)
   ASSERT_NE(MainPageController::instance, nullptr);
   g.open("RunPagesStage");
   EXPECT_EQ(MainPageController::instance, nullptr);
+  EXPECT_EQ(WalletView::shown, nullptr);
   g.prefs().setInt("MainZuanshi", 5);
-  refreshHomeTopBar();  // the labels are gone with their scene
+  refreshWalletView();  // the labels are gone with their scene
   EXPECT_EQ(g.text("/Canvas/StarCount"), "获得星数：0");
 }
 

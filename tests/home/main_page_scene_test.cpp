@@ -1,12 +1,16 @@
 // The shipped home scene, assets/scenes/MainPage.json: it loads, its carousel lists are those of
 // the stage descriptions, its shop sells every car template, and its buttons reach the pages.
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-#include "home/HomeReport.h"
+#include "app/HomeReport.h"
 #include "home_test_support.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/prefs/prefs.h"
 #include "select/ScrollRectHelper.h"
 
 namespace hometest {
@@ -155,6 +159,30 @@ TEST_F(MainPageScene, ButtonsReachTheirPagesAndDialogs) {
   EXPECT_TRUE(shown("/Canvas/ExitPage"));
   click("/Canvas/ExitPage/Panel/Stay");
   EXPECT_FALSE(shown("/Canvas/ExitPage"));
+}
+
+// A store another process holds locked: the home page says this session's progress is not kept.
+TEST_F(MainPageScene, AStoreThatCannotBeWrittenIsSaidOnTheHomePage) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("unsaved-home-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto store = bc::SqlitePrefs::open(dir / "prefs.db", g.t.log);
+  store->setInt("MainZuanshi", 5);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  g.t.services.prefs = store.get();
+  open();
+  frames(1);
+  EXPECT_TRUE(shown("/Canvas/HintPage"));
+  EXPECT_EQ(text("/Canvas/HintPage/Panel/Info"), "存档无法写入，本次进度不会保存");
+  EXPECT_EQ(text("/Canvas/TopBar/Diamonds/DiamondText"), "5");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  home = nullptr;
+  g.t.emptyWorld();
+  g.t.services.prefs = &g.t.prefs;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MainPageScene, TheReportCarriesTheCarouselSelectionWhileHomeIsOpen) {

@@ -43,8 +43,7 @@ class Player : public bc::InputSource {
 
 // The shared state of a fresh process.
 inline void resetSharedState() {
-  restoreSharedStateDefaults();
-  Follow::smoothTime = 0.5f;
+  beatcar::restoreGameStatics();
 }
 
 // A runner on a wide floor, with its music, camera, checkpoint initialiser and a car template

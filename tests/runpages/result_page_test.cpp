@@ -188,8 +188,8 @@ TEST_F(RunPagesTest, RecordUpdateKeepsTheBestAndPaysItsAwards) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     bctest::resetGameStatics();
-    ScrollRectHelper::lastCommonAwardDatas = {"0#2"};
-    ScrollRectHelper::lastFirstAwardDatas = {"1#100"};
+    AwardLists::lastCommonAwardDatas = {"0#2"};
+    AwardLists::lastFirstAwardDatas = {"1#100"};
     openStage();
     g.prefs().setString("Stage1", c.normal);
     g.prefs().setString("StageS1", c.special);
@@ -298,7 +298,7 @@ TEST_F(RunPagesTest, AStageOpenedWithoutAHomeVisitPaysNothing) {
 }
 
 TEST_F(RunPagesTest, OneResultPerRun) {
-  ScrollRectHelper::lastCommonAwardDatas = {"1#10"};
+  AwardLists::lastCommonAwardDatas = {"1#10"};
   GmaeAtribute::isNormal = true;
   g.prefs().setString("Stage1", "0#0#0");
   openStage();

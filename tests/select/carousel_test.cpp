@@ -287,7 +287,7 @@ TEST_F(CarouselTest, EmptyOrUnknownRecordLeavesTheCardAsItWas) {
     bool flgTask;
   } cases[] = {{"", "1#0#0", false},
                {"", "0#0#0", true},
-               {"2#0#50", "1#0#0", false},
+               {"2#x#50", "1#0#0", false},
                {"broken", "0#0#0", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.normal);

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "app/game_components.h"
+#include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
+#include "dialogs/HintManager.h"
 #include "home/AdsManager.h"
-#include "home/HintManager.h"
 #include "home/MainPageController.h"
 #include "home/VideoManager.h"
 #include "platform/ads/scripted_ads.h"
@@ -20,13 +21,9 @@
 
 namespace bctest {
 
-// Process-start values of the shared state and the run report, for tests that run in one process.
+// Process-start values of the game's statics, for tests that run in one process.
 inline void resetGameStatics() {
-  restoreSharedStateDefaults();
-  ScrollRectHelper::lastCommonAwardDatas.clear();
-  ScrollRectHelper::lastFirstAwardDatas.clear();
-  ShowPageManager::lastResult = "running";
-  ShowPageManager::lastRate = 0;
+  beatcar::restoreGameStatics();
 }
 
 inline std::string fixtureText(const std::string& relative) {

@@ -1,6 +1,7 @@
 #include "music/encode.h"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,31 @@ void write_wav(const StereoAudio& audio, const std::string& path) {
     put_u16(out, to_pcm(audio.right[i]));
   }
   finish_output(out, path);
+}
+
+StereoAudio read_ogg(const std::string& path) {
+  OggVorbis_File file;
+  if (ov_fopen(path.c_str(), &file) != 0) throw std::runtime_error("cannot decode " + path);
+  StereoAudio audio;
+  const vorbis_info* info = ov_info(&file, -1);
+  audio.sample_rate = static_cast<int>(info->rate);
+  const int channels = info->channels;
+  for (;;) {
+    float** pcm = nullptr;
+    int section = 0;
+    const long got = ov_read_float(&file, &pcm, 4096, &section);
+    if (got < 0) {
+      ov_clear(&file);
+      throw std::runtime_error("error while decoding " + path);
+    }
+    if (got == 0) break;
+    for (long i = 0; i < got; ++i) {
+      audio.left.push_back(pcm[0][i]);
+      audio.right.push_back(pcm[channels > 1 ? 1 : 0][i]);
+    }
+  }
+  ov_clear(&file);
+  return audio;
 }
 
 }  // namespace bc::music

@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "music/encode.h"
+#include "music/master.h"
 #include "music/score.h"
 #include "music/synth.h"
 
@@ -53,13 +54,17 @@ void write_beats(const bc::music::Score& score, const std::string& path) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Render a Beatcar music score to audio with FluidSynth"};
-  std::string score_path, ogg_path, wav_path, beats_path;
+  std::string score_path, ogg_path, wav_path, beats_path, loudness_path;
+  bool raw = false;
   std::string soundfont = bc::music::default_soundfont();
   float quality = 0.5f;
   app.add_option("score", score_path, "score file")->required();
   app.add_option("-o,--ogg", ogg_path, "write OGG Vorbis here");
   app.add_option("--wav", wav_path, "write 16-bit WAV here");
   app.add_option("--beats", beats_path, "write the time of every beat here, one per line (s)");
+  app.add_option("--loudness", loudness_path,
+                 "write the measured loudness of the OGG here (JSON; needs -o)");
+  app.add_flag("--no-master", raw, "skip the loudness mastering (gain and limiter)");
   app.add_option("--soundfont", soundfont, "General MIDI soundfont (.sf2)");
   app.add_option("--quality", quality, "Vorbis VBR quality")->check(CLI::Range(-0.1f, 1.0f));
   CLI11_PARSE(app, argc, argv);
@@ -74,13 +79,26 @@ int main(int argc, char** argv) {
     if (ogg_path.empty() && wav_path.empty()) return 0;
 
     if (soundfont.empty()) {
-      std::cerr << "bc_score_render: no General MIDI soundfont found; install timgm6mb-soundfont "
+      std::cerr << "bc_score_render: no General MIDI soundfont found; install fluid-soundfont-gm "
                    "or pass --soundfont\n";
       return 1;
     }
-    const bc::music::StereoAudio audio = bc::music::render_score(score, soundfont);
+    bc::music::StereoAudio audio = bc::music::render_score(score, soundfont);
+    if (!raw) bc::music::master(audio);
     publish(ogg_path, [&](const std::string& p) { bc::music::write_ogg(audio, p, quality); });
     publish(wav_path, [&](const std::string& p) { bc::music::write_wav(audio, p); });
+    if (!loudness_path.empty() && !ogg_path.empty()) {
+      // Measured on the decoded OGG: what the game plays, encoder overshoot included.
+      const bc::music::Loudness shipped = bc::music::measure(bc::music::read_ogg(ogg_path));
+      publish(loudness_path, [&](const std::string& p) {
+        std::ofstream out(p, std::ios::trunc);
+        out << bc::music::loudnessJson(shipped);
+        if (!out) throw std::runtime_error("cannot write " + p);
+      });
+      std::printf("%s: %.1f LUFS, true peak %.1f dBTP, range %.1f LU, above 2 kHz %.1f dB\n",
+                  ogg_path.c_str(), shipped.integratedLufs, shipped.truePeakDbtp, shipped.rangeLu,
+                  shipped.highBandDb);
+    }
 
     const float peak = audio.peak();
     const double peak_db = peak > 0 ? 20 * std::log10(peak) : -INFINITY;

@@ -127,6 +127,8 @@ class Parser {
     }
     if (!have_tempo_) fail_at(line_no_, "the score has no 'tempo'");
     if (score_.total_beats == 0) fail_at(line_no_, "the score has no 'arrange' line");
+    std::stable_sort(score_.controls.begin(), score_.controls.end(),
+                     [](const ControlEvent& a, const ControlEvent& b) { return a.beat < b.beat; });
     std::stable_sort(score_.notes.begin(), score_.notes.end(),
                      [](const NoteEvent& a, const NoteEvent& b) {
                        if (a.beat != b.beat) return a.beat < b.beat;
@@ -139,10 +141,21 @@ class Parser {
  private:
   enum class Block { kNone, kPattern, kSection };
 
+  struct Line {
+    int track = 0;
+    std::vector<std::string> sequence;  // pattern names, "-" for a silent bar
+    double stretch = 1;                 // 2 for a half-time line
+  };
+  struct Ramp {
+    int track = 0;
+    int from = 100, to = 100;
+  };
   struct Section {
     int bars = 0;
-    // (track index, sequence of pattern names, "-" for a silent bar)
-    std::vector<std::pair<int, std::vector<std::string>>> lines;
+    std::vector<Line> lines;
+    std::vector<std::pair<int, std::string>> fills;  // (track, pattern) over the last bars
+    std::vector<Ramp> ramps;
+    double swing = -1;  // <0: the score's
   };
 
   [[noreturn]] void fail(const std::string& reason) const { fail_at(line_no_, reason); }
@@ -171,6 +184,8 @@ class Parser {
       const double s = number_arg(w, "tail");
       if (s < 0 || s > 30) fail("tail must be between 0 and 30 seconds");
       score_.tail_seconds = s;
+    } else if (key == "swing") {
+      score_swing_ = swing_arg(w);
     } else if (key == "gain") {
       const double g = number_arg(w, "gain");
       if (g <= 0 || g > 10) fail("gain must be above 0 and at most 10");
@@ -186,6 +201,12 @@ class Parser {
     } else {
       fail("unknown directive '" + std::string(key) + "'");
     }
+  }
+
+  double swing_arg(const std::vector<std::string_view>& w) const {
+    const double v = number_arg(w, "swing");
+    if (v < 0 || v > 0.75) fail("swing must be between 0 and 0.75 of a sixteenth");
+    return v;
   }
 
   double number_arg(const std::vector<std::string_view>& w, const char* what) const {
@@ -429,23 +450,30 @@ class Parser {
       block_ = Block::kNone;
       return;
     }
+    if (w[0] == "swing") {
+      section_.swing = swing_arg(w);
+      return;
+    }
+    if (w[0] == "fill") return fill_line(w);
+    if (w[0] == "volume") return volume_line(w);
     const int track = track_index(std::string(w[0]));
     if (track < 0) fail("unknown track '" + std::string(w[0]) + "'");
-    for (const auto& [t, seq] : section_.lines) {
-      if (t == track) fail("track '" + std::string(w[0]) + "' appears twice in this section");
+    for (const Line& l : section_.lines) {
+      if (l.track == track) fail("track '" + std::string(w[0]) + "' appears twice in this section");
     }
-    if (w.size() < 2) fail("track '" + std::string(w[0]) + "' needs at least one pattern");
-    std::vector<std::string> sequence;
+    Line line{track, {}, 1};
+    std::size_t first = 1;
+    if (w.size() > 1 && w[1] == "half") {
+      line.stretch = 2;
+      first = 2;
+    }
+    if (w.size() <= first) fail("track '" + std::string(w[0]) + "' needs at least one pattern");
     double beats = 0;
-    for (std::size_t i = 1; i < w.size(); ++i) {
+    for (std::size_t i = first; i < w.size(); ++i) {
       const auto [name, times] = repeat_item(w[i]);
       double item_beats = score_.beats_per_bar;
-      if (name != "-") {
-        const auto it = patterns_.find(name);
-        if (it == patterns_.end()) fail("unknown pattern '" + name + "'");
-        item_beats = it->second.beats;
-      }
-      for (int k = 0; k < times; ++k) sequence.push_back(name);
+      if (name != "-") item_beats = pattern_named(name).beats * line.stretch;
+      for (int k = 0; k < times; ++k) line.sequence.push_back(name);
       beats += item_beats * times;
     }
     const double section_beats = static_cast<double>(section_.bars) * score_.beats_per_bar;
@@ -455,7 +483,39 @@ class Parser {
           << section_.bars << " bars a whole number of times";
       fail(msg.str());
     }
-    section_.lines.emplace_back(track, std::move(sequence));
+    section_.lines.push_back(std::move(line));
+  }
+
+  const Pattern& pattern_named(const std::string& name) const {
+    const auto it = patterns_.find(name);
+    if (it == patterns_.end()) fail("unknown pattern '" + name + "'");
+    return it->second;
+  }
+
+  // "fill <track> <pattern>": the pattern replaces the track's last bars of the section.
+  void fill_line(const std::vector<std::string_view>& w) {
+    if (w.size() != 3) fail("expected 'fill <track> <pattern>'");
+    const int track = track_index(std::string(w[1]));
+    if (track < 0) fail("unknown track '" + std::string(w[1]) + "'");
+    const Pattern& p = pattern_named(std::string(w[2]));
+    if (p.beats > section_.bars * score_.beats_per_bar + kEpsilon)
+      fail("fill '" + std::string(w[2]) + "' is longer than the section");
+    section_.fills.emplace_back(track, std::string(w[2]));
+  }
+
+  // "volume <track> <from> [<to>]": the track's volume controller, held or ramped over the section.
+  void volume_line(const std::vector<std::string_view>& w) {
+    if (w.size() != 3 && w.size() != 4) fail("expected 'volume <track> <from> [<to>]'");
+    const int track = track_index(std::string(w[1]));
+    if (track < 0) fail("unknown track '" + std::string(w[1]) + "'");
+    Ramp r{track, 0, 0};
+    const auto from = parse_int(w[2]);
+    const auto to = w.size() == 4 ? parse_int(w[3]) : from;
+    if (!from || !to || *from < 0 || *from > 127 || *to < 0 || *to > 127)
+      fail("volume values must be whole numbers from 0 to 127");
+    r.from = *from;
+    r.to = *to;
+    section_.ramps.push_back(r);
   }
 
   // "name" or "name*3".
@@ -482,22 +542,55 @@ class Parser {
   void place_section(const Section& section) {
     const double start = score_.total_beats;
     const double length = static_cast<double>(section.bars) * score_.beats_per_bar;
-    for (const auto& [track, sequence] : section.lines) {
+    const double end = start + length;
+    const double swing = section.swing >= 0 ? section.swing : score_swing_;
+    const auto place = [&](NoteEvent n, int track) {
+      // Swing: notes on the second and fourth sixteenth of a beat come late.
+      const double sixteenths = (n.beat - start) * 4;
+      const double whole = std::round(sixteenths);
+      if (swing > 0 && std::abs(sixteenths - whole) < kEpsilon &&
+          static_cast<long long>(whole) % 2 != 0)
+        n.beat += swing / 4;
+      n.track = track;
+      score_.notes.push_back(n);
+    };
+    for (const Line& line : section.lines) {
+      double fill_from = end;
+      for (const auto& [track, name] : section.fills)
+        if (track == line.track) fill_from = end - patterns_.at(name).beats;
       double at = start;
-      while (at < start + length - kEpsilon) {
-        for (const std::string& name : sequence) {
+      while (at < end - kEpsilon) {
+        for (const std::string& name : line.sequence) {
           if (name == "-") {
             at += score_.beats_per_bar;
             continue;
           }
           const Pattern& p = patterns_.at(name);
           for (NoteEvent n : p.notes) {
-            n.beat += at;
-            n.track = track;
-            score_.notes.push_back(n);
+            n.beat = at + n.beat * line.stretch;
+            n.duration *= line.stretch;
+            if (n.beat < fill_from - kEpsilon) place(n, line.track);
           }
-          at += p.beats;
+          at += p.beats * line.stretch;
         }
+      }
+    }
+    for (const auto& [track, name] : section.fills) {
+      const Pattern& p = patterns_.at(name);
+      for (NoteEvent n : p.notes) {
+        n.beat += end - p.beats;
+        place(n, track);
+      }
+    }
+    // Volume automation: a controller value every sixteenth while it changes.
+    for (const Ramp& r : section.ramps) {
+      const int steps = r.from == r.to ? 1 : static_cast<int>(length * 4);
+      int last = -1;
+      for (int k = 0; k < steps; ++k) {
+        const double along = steps > 1 ? static_cast<double>(k) / (steps - 1) : 0;
+        const int value = static_cast<int>(std::lround(r.from + (r.to - r.from) * along));
+        if (value != last) score_.controls.push_back({start + k * 0.25, r.track, 7, value});
+        last = value;
       }
     }
     score_.total_beats += section.bars * score_.beats_per_bar;
@@ -518,6 +611,7 @@ class Parser {
   double default_length_ = 1;
   int grid_steps_ = 4;
   Section section_;
+  double score_swing_ = 0;
 
   std::map<std::string, Pattern> patterns_;
   std::map<std::string, Section> sections_;

@@ -45,14 +45,23 @@ struct NoteEvent {
   int velocity = 100;   // 1..127
 };
 
+// A controller change on a track's channel (volume automation), in beats from the start.
+struct ControlEvent {
+  double beat = 0;
+  int track = 0;
+  int controller = 7;
+  int value = 100;
+};
+
 struct Score {
   double bpm = 120;
   int beats_per_bar = 4;
   double tail_seconds = 2;  // release rendered after the last bar
   double gain = 0.5;        // synth master gain
   std::vector<Track> tracks;
-  std::vector<NoteEvent> notes;  // sorted by beat, then track, then key
-  int total_beats = 0;           // length of the arrangement, whole bars
+  std::vector<NoteEvent> notes;        // sorted by beat, then track, then key
+  std::vector<ControlEvent> controls;  // sorted by beat
+  int total_beats = 0;                 // length of the arrangement, whole bars
 
   double seconds_per_beat() const { return 60.0 / bpm; }
   double beat_seconds(double beat) const { return beat * seconds_per_beat(); }

@@ -33,9 +33,10 @@ void silence_fluidsynth() {
 struct MidiEvent {
   std::size_t frame;
   bool on;
-  int channel;  // 0-based
-  int key;
-  int velocity;
+  int channel;   // 0-based
+  int key;       // or the controller number, for a control change
+  int velocity;  // or the controller value
+  bool control = false;
 };
 
 std::size_t to_frame(double seconds, int sample_rate) {
@@ -55,6 +56,11 @@ std::vector<MidiEvent> schedule(const Score& score, int sample_rate) {
                         channel, n.key, 0});
     }
   }
+  for (const ControlEvent& c : score.controls) {
+    const int channel = score.tracks[static_cast<std::size_t>(c.track)].channel - 1;
+    events.push_back({to_frame(score.beat_seconds(c.beat), sample_rate), false, channel,
+                      c.controller, c.value, true});
+  }
   // Offs before ons at the same frame, so a repeated note is released and struck again.
   std::stable_sort(events.begin(), events.end(), [](const MidiEvent& a, const MidiEvent& b) {
     if (a.frame != b.frame) return a.frame < b.frame;
@@ -73,8 +79,8 @@ float StereoAudio::peak() const {
 }
 
 std::string default_soundfont() {
-  constexpr std::array<const char*, 3> kCandidates{"/usr/share/sounds/sf2/TimGM6mb.sf2",
-                                                   "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+  constexpr std::array<const char*, 3> kCandidates{"/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                                                   "/usr/share/sounds/sf2/TimGM6mb.sf2",
                                                    "/usr/share/sounds/sf2/default-GM.sf2"};
   for (const char* path : kCandidates) {
     std::error_code ec;
@@ -125,6 +131,10 @@ StereoAudio render_score(const Score& score, const std::string& soundfont_path, 
   while (frame < total) {
     while (next < events.size() && events[next].frame <= frame) {
       const MidiEvent& e = events[next++];
+      if (e.control) {
+        fluid_synth_cc(synth.get(), e.channel, e.key, e.velocity);
+        continue;
+      }
       int& count = sounding[static_cast<std::size_t>(e.channel)][static_cast<std::size_t>(e.key)];
       if (e.on) {
         fluid_synth_noteon(synth.get(), e.channel, e.key, e.velocity);

@@ -24,8 +24,8 @@ struct StereoAudio {
   float peak() const;  // largest absolute sample of both channels
 };
 
-// The first General MIDI soundfont found among the Debian packages' install paths (TimGM6mb,
-// FluidR3_GM, the default-GM alternative), or "" when none is installed.
+// The first General MIDI soundfont found among the Debian packages' install paths (FluidR3_GM,
+// TimGM6mb, the default-GM alternative), or "" when none is installed.
 std::string default_soundfont();
 
 // Renders score.rendered_seconds() of audio. Throws std::runtime_error when the soundfont cannot

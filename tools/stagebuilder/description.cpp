@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "platform/json/json_reader.h"
+
 namespace stagebuilder {
 
 namespace {
@@ -387,15 +389,13 @@ StageDescription loadDescription(const std::string& path) {
   if (!in) throw std::runtime_error(path + ": cannot be read");
   std::stringstream ss;
   ss << in.rdbuf();
-  Json j;
+  std::string error;
+  const auto j = bc::parseJson(ss.str(), error);
+  if (!j) throw std::runtime_error(path + ": " + error);
   try {
-    j = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    throw std::runtime_error(path + ": not valid JSON: " + e.what());
-  }
-  try {
-    return parseDescription(j, path);
-  } catch (const DescriptionError& e) {
+    return parseDescription(*j, path);
+  } catch (const std::exception& e) {
+    // Description errors and whatever a reader let through alike: the file is named.
     throw std::runtime_error(path + ": " + e.what());
   }
 }

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/geometry/obb.h"
+#include "platform/json/json_reader.h"
 #include "platform/math/euler.h"
 #include "stagebuilder/run_pages.h"
 
@@ -459,9 +461,14 @@ TemplateSource templatesIn(const std::filesystem::path& assetDir) {
     const auto file = assetDir / "templates" / (name + ".json");
     std::ifstream in(file);
     if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    if (std::string why = bc::jsonLimitError(text); !why.empty())
+      throw std::runtime_error(file.string() + ": malformed JSON: " + why);
     try {
-      return scene::Json::parse(in);
-    } catch (const scene::Json::parse_error& e) {
+      return scene::Json::parse(text);
+    } catch (const std::exception& e) {
       throw std::runtime_error(file.string() + ": not valid JSON: " + e.what());
     }
   };

@@ -7,259 +7,15 @@
 #include <limits>
 #include <map>
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
-
-#include "platform/geometry/obb.h"
-#include "platform/math/easing.h"
 #include "platform/math/euler.h"
+#include "stagebuilder/set_piece_checks.h"
+#include "stagebuilder/set_piece_rules.h"
 
 namespace stagebuilder {
 
 namespace {
 
 using SJ = scene::Json;
-using bc::Ease;
-
-// What a class does to the pieces of one of its fields, once its volume is entered.
-enum class Kind {
-  Static,     // shown, hidden or left alone: it stays where it stands
-  MoveTo,     // to the author's target ("to"), written into the class's target field
-  MoveFixed,  // to a world place fixed by the class, on the axes it sets
-  MoveBy,     // by a step fixed by the class (or read from one of its fields)
-  RotateTo,   // to a world rotation (the class's own, or the author's "toRotation")
-  Fall,       // gravity switched on: down to the ground
-  Follow,     // the bird: flies above and behind the car, never through it
-  PingPong,   // an ambient loop from the load on: there and back for ever
-};
-
-struct Role {
-  const char* field;
-  Kind kind = Kind::Static;
-  bool list = false;
-  bool optional = false;
-  Vec3 fixedAt{0};                    // MoveFixed: the world place
-  std::array<bool, 3> fixes{false, false, false};  // ... on these axes
-  Vec3 by{0};                         // MoveBy, PingPong (local)
-  const char* byHeightField = nullptr;  // MoveBy: the rise is this field
-  float time = 0;
-  const char* timeField = nullptr;  // the duration is this field (seconds)
-  float delay = 0;
-  float interval = 0;  // sequences: piece j starts j intervals after the entry
-  Ease ease = Ease::Linear;
-  const char* target = nullptr;  // MoveTo / RotateTo: the field that takes the author's target
-  bool heightTarget = false;     // ... a height only
-  const char* rotationTarget = nullptr;  // a turn at the same time (Stage0showTrigger3)
-  Vec3 fixedRotation{0};                 // RotateTo without a target field
-  bool alternate = false;                // odd pieces move the other way
-};
-
-struct ClassRule {
-  const char* name;
-  bool onPiece = false;       // the script sits on its piece (ambient loops): no volume
-  bool localLoop = false;     // the loop target is local: the piece sits under an anchor
-  bool squareVolume = false;  // the volume turns about y: square so it always spans the track
-  std::vector<Role> roles;
-  std::vector<std::pair<const char*, const char*>> references;  // field, path set by the builder
-};
-
-Role fixedMove(const char* f, Vec3 at, std::array<bool, 3> axes, float time, Ease e = Ease::Linear) {
-  Role r{f, Kind::MoveFixed};
-  r.fixedAt = at;
-  r.fixes = axes;
-  r.time = time;
-  r.ease = e;
-  return r;
-}
-Role height(const char* f, float h, float time, float interval = 0) {
-  Role r = fixedMove(f, Vec3(0, h, 0), {false, true, false}, time);
-  r.list = interval > 0;
-  r.interval = interval;
-  return r;
-}
-Role moveTo(const char* f, const char* target, float time, const char* timeField = nullptr,
-            Ease e = Ease::Linear) {
-  Role r{f, Kind::MoveTo};
-  r.target = target;
-  r.time = time;
-  r.timeField = timeField;
-  r.ease = e;
-  return r;
-}
-Role moveBy(const char* f, Vec3 by, float time) {
-  Role r{f, Kind::MoveBy};
-  r.by = by;
-  r.time = time;
-  return r;
-}
-Role rotateTo(const char* f, Vec3 to, float time, Ease e, float interval = 0) {
-  Role r{f, Kind::RotateTo};
-  r.fixedRotation = to;
-  r.time = time;
-  r.ease = e;
-  r.list = interval > 0;
-  r.interval = interval;
-  return r;
-}
-Role still(const char* f, bool optional = false) {
-  Role r{f, Kind::Static};
-  r.optional = optional;
-  return r;
-}
-Role optionalRole(Role r) {
-  r.optional = true;
-  return r;
-}
-
-// Every class of src/scenery, with what its entry does (the behaviour of the scripts).
-const std::vector<ClassRule>& classRules() {
-  static const std::vector<ClassRule> rules = [] {
-    std::vector<ClassRule> v;
-    const std::array<bool, 3> xyz{true, true, true}, xz{true, false, true}, z{false, false, true};
-    v.push_back({"GameObjMoveManager", false, false, false,
-                 {optionalRole(moveTo("MoveObj", "TargetVector", 0, "overTime"))}});
-    {
-      Role r{"RoationObj", Kind::RotateTo};
-      r.target = "TargetVector";
-      r.timeField = "RunTime";
-      r.ease = Ease::InOutQuad;
-      v.push_back({"GameObjRoationManager", false, false, false, {r}});
-    }
-    v.push_back({"LightSwitchManager", false, false, false, {}, {{"MainLight", "/Sun"}}});
-    v.push_back({"Stage0ShowTrigger", false, false, false,
-                 {rotateTo("ShowObj", Vec3(0), 2.5f, Ease::InOutQuad)}});
-    {
-      Role l = fixedMove("ShowObjL", Vec3(0), xz, 2);
-      l.timeField = "RunTime";
-      Role r = l;
-      r.field = "ShowObjR";
-      v.push_back({"Stage0showTrigger2", false, false, false, {l, r}});
-    }
-    {
-      Role r = moveTo("ObjList", "ObjTargetList", 12);
-      r.list = true;
-      r.interval = 1.0f / 60;
-      r.rotationTarget = "ObjTargetRoateList";
-      v.push_back({"Stage0showTrigger3", false, false, false, {r}});
-    }
-    {
-      Role base = still("baseObj");
-      Role dis = still("DisObj");
-      Role snow = still("SnowObj");
-      v.push_back({"Stage0showTrigger4", false, false, false,
-                   {snow, dis, fixedMove("LObj", Vec3(0), xyz, 0.5f),
-                    fixedMove("RObj", Vec3(0), xyz, 0.5f), base}});
-    }
-    v.push_back({"Stage0showTrigger5", false, false, false,
-                 {moveTo("Obj1", "obj1TargetVecotr", 1), moveTo("Obj2", "obj2TargetVecotr", 1)}});
-    v.push_back({"Stage2IceFloatManager", false, false, false,
-                 {moveTo("IceObject", "addHeight", 0, "overTime")}});  // special-cased below
-    v.push_back({"Stage2MovingFloorM1", false, false, false,
-                 {moveBy("obj1", Vec3(7, 0, 0), 3), moveBy("obj2", Vec3(0, 0, -6), 1.5f),
-                  moveBy("fishesObj", Vec3(50, 0, 0), 6.4f)}});
-    {
-      std::vector<Role> walls;
-      const char* objs[] = {"FloorObj", "FloorObj2", "FloorObj3"};
-      const char* tos[] = {"ToHeight", "ToHeight2", "ToHeight3"};
-      const char* times[] = {"AniTime", "AniTime2", "AniTime3"};
-      for (int i = 0; i < 3; ++i) {
-        Role r = moveTo(objs[i], tos[i], 0, times[i]);
-        r.heightTarget = true;
-        r.optional = i > 0;
-        walls.push_back(r);
-      }
-      v.push_back({"Stage32AniWallsManager", false, false, false, walls});
-    }
-    v.push_back({"Stage3FloorTrigger", false, false, false, {height("floorObj", 14, 2)}});
-    {
-      Role r = moveBy("MountainsObj", Vec3(0), 0);
-      r.byHeightField = "targetHeight";
-      r.timeField = "runTime";
-      v.push_back({"Stage3MountainTrigger", false, false, false, {r}});
-    }
-    v.push_back({"Stage3SnowTrigger", false, false, false,
-                 {rotateTo("SnowManObjHat", Vec3(0, 0, 30), 0.3f, Ease::Linear)}});
-    v.push_back({"Stage3TreeTrigger", false, false, false, {moveBy("treeObj", Vec3(0, 3, 0), 0.2f)}});
-    v.push_back({"Stage4BoatManager", false, false, false,
-                 {moveTo("BoatObj", "TargetLocationVector", 0, "MoveTime")}});
-    v.push_back({"Stage6ObjHMoveManager", false, false, false,
-                 {optionalRole(moveTo("Move1Obj", "Target1Vector", 0, "overTime")),
-                  optionalRole(moveTo("Move2Obj", "Target2Vector", 0, "overTime")),
-                  optionalRole(moveTo("Move3Obj", "Target3Vector", 0, "overTime"))}});
-    v.push_back({"Stage8TrainStayTrigger", false, false, false,
-                 {moveTo("TrainObj", "TargetVector", 0.7f, nullptr, Ease::InOutQuad)}});
-    v.push_back({"FloorController", false, false, false, {height("MovingFloorList", 0.28f, 0.7f, 1.5f)}});
-    v.push_back({"DroppingController", false, false, false, {height("DroppingShowList", 5, 0.4f, 0.2f)}});
-    {
-      Role r = moveBy("FishesList", Vec3(0, 0, 50), 3);
-      r.list = true;
-      r.interval = 2;
-      r.alternate = true;
-      v.push_back({"Stage2FishesManager", false, false, false, {r}});
-    }
-    v.push_back({"Stage32FloorsFallManager", false, false, false, {height("floorList", -100, 1, 0.2f)}});
-    {
-      Role r = moveTo("FloorShowList", "targetVectorList", 0.5f);
-      r.list = true;
-      r.interval = 0.2f;
-      v.push_back({"Stage4FloorController", false, false, false, {r}});
-    }
-    v.push_back({"Stage8RotationFloorManager", false, false, false,
-                 {rotateTo("MovingFloorList", Vec3(0), 0.2f, Ease::InOutQuad, 0.5f)}});
-    v.push_back({"Stage3ShowTrigger", false, false, false,
-                 {height("MovingShowList", 6, 1.5f, 2), height("DownFloor", -300, 2), still("UpFloor")}});
-    v.push_back({"FogController", false, false, false, {}});
-    v.push_back({"FogTransferManager", false, false, false, {}});
-    v.push_back({"Stage3EndEnvirTrigger", false, false, false, {}, {{"mainLight", "/Sun"}}});
-    v.push_back({"Stage4SwitchLightManager", false, false, false, {still("DisObj")}, {{"MainLight", "/Sun"}}});
-    v.push_back({"Stage4FianlFXManager", false, false, false, {}, {{"MainLight", "/Sun"}}});
-    v.push_back({"DoorKeyController", false, false, false,
-                 {fixedMove("Door", Vec3(0, 0, 150), z, 2, Ease::OutExpo)}});
-    v.push_back({"TrainKeyController", false, false, true,
-                 {fixedMove("Train", Vec3(0, 0, 304), z, 4, Ease::OutExpo)}});
-    v.push_back({"DoorOpenController", false, false, false, {}, {{"CammeraObj", "/MainCamera"}}});
-    v.push_back({"TrainCameraOpen", false, false, false, {}, {{"CammeraObj", "/MainCamera"}}});
-    {
-      Role front = fixedMove("FontTrain", Vec3(0, 0, 5.5f), xyz, 1.4f);
-      front.delay = 5.5f;
-      v.push_back({"Stage8MovingTrainTrigger", false, false, false,
-                   {fixedMove("AllTrain", Vec3(0, 0, -30.5f), xyz, 5.5f, Ease::InOutQuad), front}});
-    }
-    v.push_back({"Stage3BirdTrigger", false, false, false, {Role{"birdObj", Kind::Follow}},
-                 {{"mainCarObj", "/MainLine"}}});
-    {
-      Role s{"obj1", Kind::Fall};
-      s.optional = true;
-      Role s2 = s, s3 = s;
-      s2.field = "obj2";
-      s3.field = "obj3";
-      v.push_back({"FallingStoneManager", false, false, false, {s, s2, s3}});
-    }
-    v.push_back({"ShowObjectManager", false, false, false, {still("gameObj")}});
-    v.push_back({"Stage4LightObjManager", false, false, false,
-                 {still("lightObj", true), still("disPlayObj", true)}});
-    {
-      Role r{"object", Kind::PingPong};
-      r.by = Vec3(0, 0.8f, 0);
-      r.time = 2;
-      v.push_back({"Stage2FloatShow", true, true, false, {r}});
-      r.by = Vec3(-130, 0, 0);
-      r.time = 110;
-      v.push_back({"Stage2SeaManager", true, true, false, {r}});
-      Role f = fixedMove("object", Vec3(-6, 1.65f, 1084), xyz, 40);
-      f.kind = Kind::PingPong;
-      v.push_back({"Stage4FireFloorMoveManager", true, false, false, {f}});
-    }
-    return v;
-  }();
-  return rules;
-}
-
-const ClassRule* ruleOf(const std::string& name) {
-  for (const ClassRule& r : classRules())
-    if (name == r.name) return &r;
-  return nullptr;
-}
 
 // --- reading the entries ---
 
@@ -309,121 +65,16 @@ Vec4 color(const Json& j, const std::string& path) {
   fail(path, "expected a colour \"#RRGGBB\" or [r, g, b(, a)]");
 }
 
-// --- geometry ---
-
-struct Aabb {
-  Vec3 lo{std::numeric_limits<float>::max()};
-  Vec3 hi{-std::numeric_limits<float>::max()};
-  void add(Vec3 p) {
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
-  }
-  void add(const Aabb& b) {
-    add(b.lo);
-    add(b.hi);
-  }
-  bool empty() const { return lo.x > hi.x; }
-  Vec3 center() const { return (lo + hi) * 0.5f; }
-  Vec3 half() const { return (hi - lo) * 0.5f; }
-};
-
-// The unit extents of a primitive mesh (see platform/render/primitive_mesh.h).
-Aabb meshExtents(const std::string& mesh) {
-  Aabb b;
-  if (mesh == "plane") {
-    b.add(Vec3(-5, 0, -5));
-    b.add(Vec3(5, 0, 5));
-  } else if (mesh == "cylinder") {
-    b.add(Vec3(-0.5f, -1, -0.5f));
-    b.add(Vec3(0.5f, 1, 0.5f));
-  } else {
-    b.add(Vec3(-0.5f));
-    b.add(Vec3(0.5f));
-  }
-  return b;
-}
-
-glm::mat4 transformOf(const SJ& o) {
-  const auto v = [&](const char* k, Vec3 d) {
-    return o.contains(k) ? Vec3(o[k][0].get<float>(), o[k][1].get<float>(), o[k][2].get<float>())
-                         : d;
-  };
-  return glm::translate(glm::mat4(1), v("position", Vec3(0))) *
-         glm::mat4_cast(bc::eulerToQuat(v("rotation", Vec3(0)))) *
-         glm::scale(glm::mat4(1), v("scale", Vec3(1)));
-}
-
-// Bounds of every mesh in a tree, in the frame of the tree's parent.
-void meshBounds(const SJ& o, const glm::mat4& parent, Aabb& out) {
-  const glm::mat4 m = parent * transformOf(o);
-  if (o.contains("components"))
-    for (const SJ& c : o["components"])
-      if (c["class"] == "MeshRenderer") {
-        const Aabb e = meshExtents(c.value("mesh", "cube"));
-        for (int i = 0; i < 8; ++i) {
-          const Vec3 corner(i & 1 ? e.hi.x : e.lo.x, i & 2 ? e.hi.y : e.lo.y,
-                            i & 4 ? e.hi.z : e.lo.z);
-          out.add(Vec3(m * glm::vec4(corner, 1)));
-        }
-      }
-  if (o.contains("children"))
-    for (const SJ& ch : o["children"]) meshBounds(ch, m, out);
-}
-
-Aabb worldBox(const Aabb& local, Vec3 at, Vec3 rotation) {
-  const bc::Quat q = bc::eulerToQuat(rotation);
-  Aabb out;
-  for (int i = 0; i < 8; ++i)
-    out.add(at + q * Vec3(i & 1 ? local.hi.x : local.lo.x, i & 2 ? local.hi.y : local.lo.y,
-                          i & 4 ? local.hi.z : local.lo.z));
-  return out;
-}
-
-// Every place the piece can take while it turns about its origin.
-Aabb sweptTurn(const Aabb& local, Vec3 at) {
-  float r = 0;
-  for (int i = 0; i < 8; ++i)
-    r = std::max(r, glm::length(Vec3(i & 1 ? local.hi.x : local.lo.x,
-                                     i & 2 ? local.hi.y : local.lo.y,
-                                     i & 4 ? local.hi.z : local.lo.z)));
-  Aabb out;
-  out.add(at - Vec3(r));
-  out.add(at + Vec3(r));
-  return out;
-}
-
 std::string numbered(const char* prefix, size_t i) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%s%02zu", prefix, i);
   return buf;
 }
 
-// --- placing ---
-
-struct Piece {
-  std::string where;  // field path for messages
-  std::string name;
-  SJ object;          // the wrapper (the object the script references), its visual inside
-  std::optional<SJ> anchor;  // local loops: the wrapper sits in this anchor
-  Aabb local;         // the visual's bounds in the wrapper's frame
-  Vec3 start{0}, end{0};          // wrapper world positions
-  Vec3 rotStart{0}, rotEnd{0};    // wrapper world rotations
-  Kind kind = Kind::Static;
-  bool turnsWhileMoving = false;
-  double moveAt = 0;  // music time at which its motion starts (volume entry + delay)
-  float duration = 0;
-  Ease ease = Ease::Linear;
-  double volumeTime = 0;  // -infinity: moves from the load on (ambient)
-  std::string revive = "auto";
-  int group = 0;  // 0 shown at every checkpoint, 1 hidden from checkpoint 1 on, 2 at checkpoint 2
-};
-
 class Placer {
  public:
   Placer(const Track& track, const Solids& solids, const TemplateSource& templates)
-      : track_(track), solids_(solids), templates_(templates), st_(track.stage()) {
-    wallTop_ = solids.wall.center.y + solids.wall.size.y * 0.5f;
-  }
+      : track_(track), solids_(solids), templates_(templates), st_(track.stage()) {}
 
   SetPieceScene run() {
     SetPieceScene out;
@@ -431,7 +82,7 @@ class Placer {
     for (size_t i = 0; i < st_.setPieces.size(); ++i) place(i, st_.setPieces[i]);
     if (!st_.spectrum.is_null()) spectrum(st_.spectrum, out);
     if (!st_.sky.is_null()) out.sky = sky(st_.sky);
-    check();
+    checkPieces(track_, solids_, pieces_);
 
     SJ shown = scene::object("Pieces"), hide2 = scene::object("Hide2"),
        hide1 = scene::object("Hide1");
@@ -455,7 +106,8 @@ class Placer {
   // The runner's music time at a beat or at a given time.
   double timeOf(const Json& j, const std::string& path, double fallback) const {
     if (j.contains("beat") && j.contains("seconds")) fail(path, "give a beat or seconds, not both");
-    if (j.contains("beat")) return checkedTime(track_.time(number(j["beat"], path + ".beat")), path);
+    if (j.contains("beat"))
+      return checkedTime(track_.time(number(j["beat"], path + ".beat")), path);
     if (j.contains("seconds")) return checkedTime(number(j["seconds"], path + ".seconds"), path);
     return fallback;
   }
@@ -468,8 +120,8 @@ class Placer {
   // The point right, up and forward of the track at a music time.
   Vec3 trackPoint(double t, Vec3 offset) const {
     const Pose p = track_.poseAt(t);
-    return p.position + bc::rightOf(bc::eulerToQuat(p.heading)) * offset.x +
-           Vec3(0, offset.y, 0) + p.forward * offset.z;
+    return p.position + bc::rightOf(bc::eulerToQuat(p.heading)) * offset.x + Vec3(0, offset.y, 0) +
+           p.forward * offset.z;
   }
   float yawAt(double t) const { return track_.poseAt(t).heading.y; }
 
@@ -481,8 +133,7 @@ class Placer {
       const std::string bp = path + ".beforeTurn";
       known(b, {"turn", "beats"}, bp);
       const Json& k = need(b, "turn", bp);
-      if (!k.is_number_integer() || k.get<long long>() < 0 ||
-          k.get<size_t>() >= st_.turns.size())
+      if (!k.is_number_integer() || k.get<long long>() < 0 || k.get<size_t>() >= st_.turns.size())
         fail(bp + ".turn", "names no turn of the stage");
       return checkedTime(
           track_.time(st_.turns[k.get<size_t>()] - number(need(b, "beats", bp), bp + ".beats")),
@@ -565,9 +216,10 @@ class Placer {
   // One piece of an entry: its wrapper, where it starts and where the class sends it.
   Piece piece(const Json& p, const std::string& path, const std::string& name, const Role& role,
               size_t index, double volumeTime, const ClassRule& rule, SJ& fields) {
-    known(p, {"template", "mesh", "size", "color", "emission", "texture", "textureScale",
-              "components", "beat", "seconds", "offset", "rotation", "to", "toRotation",
-              "pivot", "light", "body", "active", "revive"},
+    known(p,
+          {"template", "mesh", "size", "color", "emission", "texture", "textureScale", "components",
+           "beat", "seconds", "offset", "rotation", "to", "toRotation", "pivot", "light", "body",
+           "active", "revive"},
           path);
     Piece out;
     out.where = path;
@@ -575,8 +227,8 @@ class Placer {
     out.kind = role.kind;
     out.volumeTime = rule.onPiece ? -std::numeric_limits<double>::infinity() : volumeTime;
     const double t = timeOf(p, path, volumeTime);
-    const Vec3 place = trackPoint(t, p.contains("offset") ? vec3(p["offset"], path + ".offset")
-                                                          : Vec3(0));
+    const Vec3 place =
+        trackPoint(t, p.contains("offset") ? vec3(p["offset"], path + ".offset") : Vec3(0));
     const Vec3 rot = (p.contains("rotation") ? vec3(p["rotation"], path + ".rotation") : Vec3(0)) +
                      Vec3(0, yawAt(t), 0);
     // "pivot": where the visual sits inside the wrapper, so a turn hinges at the wrapper's origin.
@@ -592,8 +244,7 @@ class Placer {
         !(role.kind == Kind::PingPong && rule.onPiece && !rule.localLoop))
       fail(path + ".to", std::string("the class moves this piece by its own rule; ") +
                              "a target is not the author's here");
-    if (!hasTo && role.kind == Kind::MoveTo &&
-        std::string(rule.name) != "Stage2IceFloatManager")
+    if (!hasTo && role.kind == Kind::MoveTo && std::string(rule.name) != "Stage2IceFloatManager")
       fail(path, "needs \"to\": where the piece ends");
 
     Vec3 childOffset = pivot;
@@ -656,9 +307,9 @@ class Placer {
           fields[role.target] = scene::vec(to);
         }
         if (role.rotationTarget) {
-          const Vec3 tr = (p.contains("toRotation") ? vec3(p["toRotation"], path + ".toRotation")
-                                                    : Vec3(0)) +
-                          Vec3(0, yawAt(t), 0);
+          const Vec3 tr =
+              (p.contains("toRotation") ? vec3(p["toRotation"], path + ".toRotation") : Vec3(0)) +
+              Vec3(0, yawAt(t), 0);
           fields[role.rotationTarget].push_back(scene::vec(tr));
           out.rotEnd = tr;
           out.turnsWhileMoving = true;
@@ -676,9 +327,9 @@ class Placer {
       case Kind::RotateTo: {
         out.end = place;
         if (role.target) {
-          const Vec3 tr = (p.contains("toRotation") ? vec3(p["toRotation"], path + ".toRotation")
-                                                    : Vec3(0)) +
-                          Vec3(0, yawAt(t), 0);
+          const Vec3 tr =
+              (p.contains("toRotation") ? vec3(p["toRotation"], path + ".toRotation") : Vec3(0)) +
+              Vec3(0, yawAt(t), 0);
           fields[role.target] = scene::vec(tr);
           out.rotEnd = tr;
         } else {
@@ -800,8 +451,8 @@ class Placer {
                       [&](const Role& r) { return it.key() == r.field; }))
         continue;
       const std::string name = base + "_" + it.key();
-      pieces_.push_back(piece(it.value(), path + ".pieces." + it.key(), name, still(""), 0, tv,
-                              *rule, fields));
+      pieces_.push_back(
+          piece(it.value(), path + ".pieces." + it.key(), name, still(""), 0, tv, *rule, fields));
       fields[it.key()] = pending(name);
     }
     if (rule->onPiece) return;
@@ -845,7 +496,9 @@ class Placer {
                          p.name.compare(p.name.size() - key.size(), key.size(), key) == 0 &&
                          p.name[p.name.size() - key.size() - 1] == '_') {
           const std::string& name = p.name;
-          const char* group = p.group == 1 ? "/Hide2/Hide1/" : p.group == 2 ? "/Hide2/" : "/Pieces/";
+          const char* group = p.group == 1   ? "/Hide2/Hide1/"
+                              : p.group == 2 ? "/Hide2/"
+                                             : "/Pieces/";
           j = std::string(kSetPiecesPath) + group + (p.anchor ? name + "Anchor/" : "") + name;
           return;
         }
@@ -857,16 +510,18 @@ class Placer {
 
   void spectrum(const Json& s, SetPieceScene& out) {
     const std::string path = "spectrum";
-    known(s, {"beat", "side", "spacing", "size", "startScale", "scaleMultiplier", "color",
-              "altColor"},
+    known(s,
+          {"beat", "side", "spacing", "size", "startScale", "scaleMultiplier", "color", "altColor"},
           path);
     const double t = timeOf(s, path, track_.startTime());
     const float side = s.contains("side") ? static_cast<float>(number(s["side"], path)) : 4;
-    const float spacing = s.contains("spacing") ? static_cast<float>(number(s["spacing"], path)) : 1;
+    const float spacing =
+        s.contains("spacing") ? static_cast<float>(number(s["spacing"], path)) : 1;
     const Vec3 size = s.contains("size") ? vec3(s["size"], path + ".size") : Vec3(0.6f, 1, 0.6f);
     const float startScale = s.contains("startScale") ? s["startScale"].get<float>() : 0.5f;
     const float mult = s.contains("scaleMultiplier") ? s["scaleMultiplier"].get<float>() : 5;
-    const Vec4 c1 = s.contains("color") ? color(s["color"], path + ".color") : Vec4(0.3f, 1, 0.8f, 1);
+    const Vec4 c1 =
+        s.contains("color") ? color(s["color"], path + ".color") : Vec4(0.3f, 1, 0.8f, 1);
     const Vec4 c2 = s.contains("altColor") ? color(s["altColor"], path) : c1;
     out.spectrum = true;
     for (int b = 0; b < 8; ++b) {
@@ -878,10 +533,10 @@ class Placer {
       p.rotStart = p.rotEnd = Vec3(0, yawAt(t), 0);
       // The bar's base stays on the ground: its mesh sits above the scaled object's origin.
       SJ w = scene::object(p.name, at, p.rotStart, Vec3(size.x, startScale, size.z));
-      scene::add(w, "components",
-                 scene::component("ParamCube", {{"band", b},
-                                                {"startScale", startScale},
-                                                {"scaleMultiplier", mult}}));
+      scene::add(
+          w, "components",
+          scene::component("ParamCube",
+                           {{"band", b}, {"startScale", startScale}, {"scaleMultiplier", mult}}));
       SJ body = scene::object("Body", Vec3(0, 0.5f, 0));
       scene::add(body, "components",
                  scene::component("MeshRenderer", {{"mesh", "cube"},
@@ -899,106 +554,29 @@ class Placer {
   SJ sky(const Json& s) const {
     known(s, {"upper", "middle", "lower", "drift"}, "sky");
     SJ groups = SJ::array();
-    const std::pair<const char*, const char*> names[] = {
-        {"upper", "SkyUpperColorKey"}, {"middle", "SkyMiddleColorKey"}, {"lower", "SkyLowerColorKey"}};
+    const std::pair<const char*, const char*> names[] = {{"upper", "SkyUpperColorKey"},
+                                                         {"middle", "SkyMiddleColorKey"},
+                                                         {"lower", "SkyLowerColorKey"}};
     for (const auto& [key, group] : names)
       if (s.contains(key))
-        groups.push_back(SJ{{"name", group},
-                            {"keys", SJ::array({SJ{{"time", 0},
-                                                   {"color", scene::color(color(s[key], std::string("sky.") + key))}}})}});
+        groups.push_back(SJ{
+            {"name", group},
+            {"keys",
+             SJ::array({SJ{{"time", 0},
+                           {"color", scene::color(color(s[key], std::string("sky.") + key))}}})}});
     SJ o = scene::object("Sky");
     scene::add(o, "components", scene::component("SkyController", {{"profile", groups}}));
     if (s.contains("drift"))
-      scene::add(o, "components",
-                 scene::component("ModifySkyAtRuntime", {{"speed", number(s["drift"], "sky.drift")}}));
+      scene::add(
+          o, "components",
+          scene::component("ModifySkyAtRuntime", {{"speed", number(s["drift"], "sky.drift")}}));
     return o;
-  }
-
-  // Where a piece is at a music time, on a run whose volumes from `triggeredFrom` on are entered.
-  std::optional<Aabb> boxAt(const Piece& p, double t, bool triggered) const {
-    const Aabb startBox = worldBox(p.local, p.start, p.rotStart);
-    if (p.kind == Kind::Follow) return std::nullopt;  // high above and behind the car
-    if (p.kind == Kind::PingPong) {
-      Aabb b = startBox;
-      b.add(worldBox(p.local, p.end, p.rotEnd));
-      return b;
-    }
-    if (!triggered || p.kind == Kind::Static) return startBox;
-    // The volume acts in the physics step after the runner crossed it.
-    const double u = (t - p.moveAt - 1.0 / 60) / std::max(1e-6f, p.duration);
-    if (u < 0) return startBox;
-    if (p.kind == Kind::Fall) {
-      Aabb b = startBox;
-      b.lo.y = wallTop_;
-      return b;
-    }
-    const float k = bc::ease(p.ease, static_cast<float>(std::min(1.0, u)));
-    const Vec3 at = p.start + (p.end - p.start) * k;
-    if (u < 1 && (p.kind == Kind::RotateTo || p.turnsWhileMoving)) return sweptTurn(p.local, at);
-    return worldBox(p.local, at, u < 1 ? p.rotStart : p.rotEnd);
-  }
-
-  // The first time a piece stands where the car is, on a run starting at `from`.
-  std::optional<double> clash(const Piece& p, double from, bool triggered) const {
-    const Vec3 half = kCarClearance * 0.5f;
-    for (double t = from; t <= track_.endTime() - 0.05; t += 1.0 / 120) {
-      const auto box = boxAt(p, t, triggered && p.volumeTime >= from);
-      if (!box) return std::nullopt;
-      const Pose pose = track_.poseAt(t);
-      const Vec3 c = box->center(), h = box->half();
-      if (glm::length(c - pose.position) > glm::length(h) + glm::length(half) + 0.1f) continue;
-      // Above the floor's top: flush floor tiles and pieces below it pass.
-      const bc::Obb car{pose.position + Vec3(0, 0.05f + half.y, 0), half,
-                        bc::eulerToQuat(pose.heading)};
-      if (bc::overlaps(car, bc::Obb{c, h, bc::Quat(1, 0, 0, 0)})) return t;
-    }
-    return std::nullopt;
-  }
-
-  void check() {
-    auto seconds = [](double t) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.2f s", t);
-      return std::string(buf);
-    };
-    for (Piece& p : pieces_) {
-      if (p.kind == Kind::Fall)
-        for (const Box& floor : solids_.pieces) {
-          Aabb column = worldBox(p.local, p.start, p.rotStart);
-          column.lo.y = wallTop_;
-          if (bc::overlaps(bc::Obb{column.center(), column.half(), bc::Quat(1, 0, 0, 0)},
-                           bc::Obb{floor.center, floor.size * 0.5f, bc::eulerToQuat(floor.rotation)}))
-            fail(p.where, "a falling piece must fall beside the floor, not onto it");
-        }
-      if (auto t = clash(p, track_.startTime(), true))
-        fail(p.where, "stands in the runner's way at " + seconds(*t) + " of the music");
-    }
-    // Runs from a checkpoint leave the volumes behind it unentered: what their pieces would block
-    // is hidden by MainLineInit.
-    for (size_t k = 0; k < st_.checkpoints.size(); ++k) {
-      const double from = track_.time(st_.checkpoints[k]);
-      const int group = static_cast<int>(k) + 1;
-      for (Piece& p : pieces_) {
-        if (p.volumeTime >= from || (p.group != 0 && p.group <= group)) continue;
-        if (p.revive == "hide") {
-          p.group = group;
-          continue;
-        }
-        if (auto t = clash(p, from, true)) {
-          if (p.revive == "keep")
-            fail(p.where, "a run from checkpoint " + std::to_string(group) +
-                              " meets it unmoved at " + seconds(*t));
-          p.group = group;
-        }
-      }
-    }
   }
 
   const Track& track_;
   const Solids& solids_;
   const TemplateSource& templates_;
   const StageDescription& st_;
-  float wallTop_ = 0;
   std::vector<Piece> pieces_;
   std::vector<SJ> volumes_;
 };

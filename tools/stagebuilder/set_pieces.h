@@ -3,13 +3,10 @@
 // Each entry names a script class, where its trigger volume stands (the runner's point at a beat,
 // a number of beats before a turn, or a music time) and the scene objects its fields reference
 // (pieces), placed relative to the track: offsets right, up and forward of the track point at a
-// beat. Times may be given in beats. The builder knows what every class does to its pieces (which
-// targets are the author's, which are fixed by the class, how long and in which order they move),
-// so it writes the targets, wraps the pieces whose class moves them to a fixed world place (the
-// visible body is offset inside a wrapper so that it ends where the author put it) and replays
-// every motion against the runner's path: no piece may cross the space above the floor where the
-// runner is at that moment, on a run from the start or from either checkpoint. Pieces that a run
-// from a checkpoint would meet in their unmoved state go under the groups MainLineInit hides.
+// beat. Times may be given in beats. The builder knows what every class does to its pieces
+// (set_piece_rules.h), so it writes the targets, wraps the pieces whose class moves them to a
+// fixed world place (the visible body is offset inside a wrapper so that it ends where the author
+// put it) and replays every motion against the runner's path (set_piece_checks.h).
 #pragma once
 
 #include <functional>
@@ -26,16 +23,13 @@ namespace stagebuilder {
 using TemplateSource = std::function<std::optional<scene::Json>(const std::string&)>;
 
 struct SetPieceScene {
-  scene::Json root;  // "/SetPieces": volumes, pieces and the hidden groups
-  std::string obj1, obj2;  // MainLineInit's references (paths), empty for none
-  bool spectrum = false;   // the music object carries AudioVisable
+  scene::Json root;                // "/SetPieces": volumes, pieces and the hidden groups
+  std::string obj1, obj2;          // MainLineInit's references (paths), empty for none
+  bool spectrum = false;           // the music object carries AudioVisable
   std::optional<scene::Json> sky;  // a top-level "Sky" object
 };
 
 inline constexpr const char* kSetPiecesPath = "/SetPieces";
-// The space above the floor that the car takes: no piece may enter it while the runner is there.
-inline constexpr Vec3 kCarClearance{1.0f, 1.0f, 1.6f};
-
 // Places and checks the set pieces; throws DescriptionError naming the field
 // ("setPieces[2].pieces.Door").
 SetPieceScene planSetPieces(const Track& track, const Solids& solids,

@@ -36,6 +36,9 @@ class AudioSource : public Behaviour {
   void setTime(double seconds);
   void spectrum(std::span<float, 512> out);
   void setClip(std::shared_ptr<const AudioClip> c);
+  // The mixer voice playing this source (0 before its first use or without a mixer), so effects
+  // can start in step with it (Mixer::playAt).
+  uint32_t voice() const { return voice_; }
 
   void onCreate() override;
   void onUpdate() override;

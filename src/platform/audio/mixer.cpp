@@ -19,7 +19,8 @@ enum class State : std::uint8_t {
   Stopped,  // cued at `cursor`
   Paused,   // likewise, after pause()
   Playing,
-  Draining,  // ran out during the last buffer; audible until the position reaches the end
+  Scheduled,  // waits for its reference voice to reach `startFrame`
+  Draining,   // ran out during the last buffer; audible until the position reaches the end
 };
 
 }  // namespace
@@ -31,9 +32,13 @@ struct Mixer::Voice {
   State state = State::Stopped;
   bool loop = false;
   float volume = 1.0f;
-  std::int64_t cursor = 0;  // next clip frame to hand to the device
-  std::int64_t anchor = 0;  // first clip frame of the last buffer
-  std::int64_t handed = 0;  // frames of this voice in the last buffer
+  Bus bus = Bus::Music;
+  VoiceId reference = kNoVoice;  // when Scheduled
+  std::int64_t startFrame = 0;   // reference clip frame at which a Scheduled voice starts
+  std::int64_t lead = 0;         // silent frames before a just-started voice in this buffer
+  std::int64_t cursor = 0;       // next clip frame to hand to the device
+  std::int64_t anchor = 0;       // first clip frame of the last buffer
+  std::int64_t handed = 0;       // frames of this voice in the last buffer
 
   std::int64_t clipFrames() const { return clip ? static_cast<std::int64_t>(clip->frames()) : 0; }
 
@@ -106,6 +111,7 @@ void Mixer::play(VoiceId id) {
   std::lock_guard lock(mutex_);
   Voice* v = find(id);
   if (!v || !v->clip || v->state == State::Playing || v->state == State::Draining) return;
+  if (v->state == State::Scheduled) v->cursor = 0;
   v->cue(v->cursor >= v->clipFrames() ? 0 : v->cursor);
   v->state = State::Playing;
 }
@@ -158,6 +164,47 @@ float Mixer::volume(VoiceId id) const {
   return v ? v->volume : 0.0f;
 }
 
+void Mixer::setBus(VoiceId id, Bus bus) {
+  std::lock_guard lock(mutex_);
+  if (Voice* v = find(id)) v->bus = bus;
+}
+
+Mixer::Bus Mixer::bus(VoiceId id) const {
+  std::lock_guard lock(mutex_);
+  const Voice* v = find(id);
+  return v ? v->bus : Bus::Music;
+}
+
+void Mixer::setBusVolume(Bus bus, float volume) {
+  std::lock_guard lock(mutex_);
+  busVolume_[static_cast<int>(bus)] = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
+}
+
+float Mixer::busVolume(Bus bus) const {
+  std::lock_guard lock(mutex_);
+  return busVolume_[static_cast<int>(bus)];
+}
+
+void Mixer::setMuted(bool muted) {
+  std::lock_guard lock(mutex_);
+  muted_ = muted;
+}
+
+bool Mixer::muted() const {
+  std::lock_guard lock(mutex_);
+  return muted_;
+}
+
+void Mixer::playAt(VoiceId id, VoiceId reference, double referenceSeconds) {
+  std::lock_guard lock(mutex_);
+  Voice* v = find(id);
+  if (!v || !v->clip) return;
+  v->cue(0);
+  v->state = State::Scheduled;
+  v->reference = reference;
+  v->startFrame = referenceSeconds > 0 ? std::llround(referenceSeconds * kSampleRate) : 0;
+}
+
 bool Mixer::setPosition(VoiceId id, double seconds) {
   std::lock_guard lock(mutex_);
   Voice* v = find(id);
@@ -193,14 +240,14 @@ double Mixer::heardFrame(const Voice& v, Clock::time_point now) const {
     const double elapsed = std::chrono::duration<double>(now - handedAt_).count() * deviceRate_;
     ahead = std::clamp(elapsed, 0.0, ahead);
   }
-  const double frame = static_cast<double>(v.anchor) + ahead;
+  const double frame = std::max(0.0, static_cast<double>(v.anchor) + ahead);
   const auto end = static_cast<double>(v.clipFrames());
   if (frame < end) return frame;
   return v.loop && end > 0 ? std::fmod(frame, end) : end;
 }
 
 bool Mixer::audible(const Voice& v, Clock::time_point now) const {
-  if (v.state == State::Playing) return true;
+  if (v.state == State::Playing || v.state == State::Scheduled) return true;
   return v.state == State::Draining && heardFrame(v, now) < static_cast<double>(v.clipFrames());
 }
 
@@ -239,9 +286,25 @@ void Mixer::measureDeviceRate(Clock::time_point handedAt) {
   deviceRate_ = std::clamp(framesAverage_ / intervalAverage_, 0.5 * kSampleRate, 2.0 * kSampleRate);
 }
 
+// Where in this buffer a Scheduled voice starts: frames from the top, or `frames` when its
+// reference has not reached the start yet. Reads the reference's cursor before that voice renders
+// this buffer, so render() resolves every start first.
+std::int64_t Mixer::startOffset(Voice& v, int frames) {
+  const Voice* ref = find(v.reference);
+  if (!ref || ref->state != State::Playing) return 0;
+  return std::clamp<std::int64_t>(v.startFrame - ref->cursor, 0, frames);
+}
+
 void Mixer::render(float* out, int frames) {
   if (frames <= 0) return;
   std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+  for (Voice& v : voices_) {
+    if (!v.alive || v.state != State::Scheduled) continue;
+    const std::int64_t offset = startOffset(v, frames);
+    if (offset >= frames) continue;
+    v.state = State::Playing;
+    v.lead = offset;
+  }
   for (Voice& v : voices_) {
     if (!v.alive) continue;
     if (v.state == State::Draining) {  // its last samples went out with the previous buffer
@@ -253,8 +316,11 @@ void Mixer::render(float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const int channels = clip.channels();
     const std::span<const float> samples = clip.samples();
-    v.anchor = v.cursor;
-    std::int64_t done = 0;
+    // A voice that starts inside this buffer (just scheduled) skips the frames before its start.
+    std::int64_t done = v.lead;
+    v.lead = 0;
+    v.anchor = v.cursor - done;
+    const float gain = muted_ ? 0.0f : v.volume * busVolume_[static_cast<int>(v.bus)];
     while (done < frames) {
       if (v.cursor >= end) {
         if (!v.loop || end == 0) break;
@@ -265,12 +331,12 @@ void Mixer::render(float* out, int frames) {
       const float* src = samples.data() + v.cursor * channels;
       if (channels == 1) {
         for (std::int64_t i = 0; i < n; ++i) {
-          const float s = src[i] * v.volume;
+          const float s = src[i] * gain;
           dst[2 * i] += s;
           dst[2 * i + 1] += s;
         }
       } else {
-        for (std::int64_t i = 0; i < 2 * n; ++i) dst[i] += src[i] * v.volume;
+        for (std::int64_t i = 0; i < 2 * n; ++i) dst[i] += src[i] * gain;
       }
       v.cursor += n;
       done += n;
@@ -278,6 +344,24 @@ void Mixer::render(float* out, int frames) {
     v.handed = done;
     if ((!v.loop || end == 0) && v.cursor >= end) v.state = State::Draining;
   }
+  limit(out, frames);
+}
+
+// Instant attack (a sample over the ceiling is scaled to it at once, so nothing ever clips) and an
+// exponential release back to unity, so a burst turns the mix down briefly rather than pumping.
+void Mixer::limit(float* out, int frames) {
+  constexpr float kRelease = 0.080f;  // seconds to recover about 63 % of the way
+  const float recover = 1.0f - std::exp(-1.0f / (kRelease * kSampleRate));
+  float g = limiterGain_;
+  for (int i = 0; i < frames; ++i) {
+    float* frame = out + static_cast<std::ptrdiff_t>(i) * kChannels;
+    const float peak = std::max(std::abs(frame[0]), std::abs(frame[1]));
+    g += (1.0f - g) * recover;
+    if (peak * g > kLimiterCeiling) g = kLimiterCeiling / peak;
+    frame[0] *= g;
+    frame[1] *= g;
+  }
+  limiterGain_ = g;
 }
 
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {

@@ -26,7 +26,19 @@
 // sine of amplitude A centred on a bin reads A / 2 there (0.5 at full scale) and a constant level
 // reads itself in bin 0. All zeros when the voice is not playing.
 //
-// Output: mono clips go equally to both channels; there is no limiter (the device clips the sum).
+// Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
+// a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
+// a peak limiter (instant attack, 80 ms release, ceiling kLimiterCeiling) so a loud effect over
+// the music is turned down for a moment instead of clipping; a sum that stays within full scale
+// passes unchanged, sample for sample. Spectra ignore bus volumes and the mute: they show what the
+// clip plays.
+//
+// Synchronised starts: playAt(voice, reference, seconds) starts a voice at the sample where the
+// reference voice's clip reaches `seconds`, so an effect lands exactly on a music time. When that
+// sample went out with an earlier buffer, the voice starts at the top of the next one (late by
+// at most one buffer); a reference that is not playing starts it at once as well.
+//
+// Output: mono clips go equally to both channels.
 #pragma once
 
 #include <chrono>
@@ -50,6 +62,9 @@ class Mixer {
   static constexpr int kSampleRate = AudioClip::kSampleRate;
   static constexpr int kChannels = 2;  // mix() output
   static constexpr std::size_t kSpectrumBins = 512;
+  static constexpr float kLimiterCeiling = 1.0f;  // full scale: the limit of the device
+
+  enum class Bus : std::uint8_t { Music, Effects };
 
   Mixer();
   ~Mixer();  // destroy the device that calls mix() first
@@ -73,6 +88,16 @@ class Mixer {
   bool loop(VoiceId id) const;
   void setVolume(VoiceId id, float volume);  // clamped to [0, 1]; NaN reads as 0
   float volume(VoiceId id) const;
+
+  void setBus(VoiceId id, Bus bus);
+  Bus bus(VoiceId id) const;
+  void setBusVolume(Bus bus, float volume);  // clamped to [0, 1]; NaN reads as 0
+  float busVolume(Bus bus) const;
+  void setMuted(bool muted);
+  bool muted() const;
+
+  // Cues the voice at 0 and starts it when `reference` reaches `referenceSeconds` (see above).
+  void playAt(VoiceId id, VoiceId reference, double referenceSeconds);
 
   // Cues (or, while playing, jumps to) a position. Returns false when the value had to be
   // clamped — negative or NaN to 0, past the end to the end — or the voice has no clip, so the
@@ -99,6 +124,8 @@ class Mixer {
   bool audible(const Voice& v, Clock::time_point now) const;
   void render(float* out, int frames);
   void measureDeviceRate(Clock::time_point handedAt);
+  std::int64_t startOffset(Voice& v, int frames);
+  void limit(float* out, int frames);
 
   mutable std::mutex mutex_;  // guards everything below except the analyser
   std::vector<Voice> voices_;
@@ -108,6 +135,9 @@ class Mixer {
   double intervalAverage_ = 0.0;     // seconds between timed mix() calls
   double framesAverage_ = 0.0;       // frames per timed mix() call
   double deviceRate_ = kSampleRate;  // frames per second the device really drains
+  float busVolume_[2] = {1.0f, 1.0f};
+  bool muted_ = false;
+  float limiterGain_ = 1.0f;
 
   std::mutex analyserMutex_;
   std::unique_ptr<SpectrumAnalyser> analyser_;

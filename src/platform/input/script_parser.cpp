@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/log/log_value.h"
+
 namespace bc {
 
 namespace {
@@ -63,6 +65,11 @@ std::optional<double> decimal(std::string_view s) {
   return value;
 }
 
+// A token of the script in an error: in quotes and bounded, however long the line.
+std::string quoted(std::string_view token) {
+  return cappedForLog(token, kLoggedValueBytes, '"');
+}
+
 std::string lineError(std::string_view file, int line, std::string_view reason) {
   return std::string(file) + ":" + std::to_string(line) + ": " + std::string(reason);
 }
@@ -101,23 +108,22 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
     std::optional<double> seconds = decimal(time);
     if (!seconds) {
       if (time.front() == '-' && decimal(time.substr(1))) {
-        return fail("negative time \"" + std::string(time) + "\"");
+        return fail("negative time " + quoted(time));
       }
-      return fail("bad time \"" + std::string(time) + "\" (expected seconds, e.g. 1.5)");
+      return fail("bad time " + quoted(time) + " (expected seconds, e.g. 1.5)");
     }
     if (fields.size() < 2) return fail("missing event after the time");
 
     const auto it = std::find_if(std::begin(kEvents), std::end(kEvents),
                                  [&](const EventName& e) { return e.name == fields[1]; });
     if (it == std::end(kEvents)) {
-      return fail("unknown event \"" + std::string(fields[1]) +
-                  "\" (expected down, up, tap, space, escape, enter or click)");
+      return fail("unknown event " + quoted(fields[1]) +
+                  " (expected down, up, tap, space, escape, enter or click)");
     }
     const std::size_t expected = it->takesArg ? 3 : 2;
     if (fields.size() < expected) return fail("click needs an object path");
     if (fields.size() > expected) {
-      return fail("unexpected \"" + std::string(fields[expected]) + "\" after " +
-                  std::string(it->name));
+      return fail("unexpected " + quoted(fields[expected]) + " after " + std::string(it->name));
     }
     result.events.push_back(ScriptEvent{
         *seconds, it->kind, it->takesArg ? std::string(fields[2]) : std::string(), lineNo});

@@ -1,8 +1,11 @@
 #include "platform/json/json_reader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <limits>
+
+#include "platform/log/log_value.h"
 
 namespace bc {
 
@@ -84,7 +87,63 @@ bool readMemberImpl(const json& obj, std::string_view name, T& out, std::string&
 
 }  // namespace
 
+std::string jsonLimitError(std::string_view text, int maxDepth) {
+  int depth = 0;
+  std::size_t line = 1, lineStart = 0;
+  bool inString = false;
+  auto at = [&](std::size_t i, const std::string& why) {
+    return "at line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) +
+           ": " + why;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      lineStart = i + 1;
+      continue;
+    }
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '{':
+      case '[':
+        if (++depth > maxDepth)
+          return at(i, "nested deeper than " + std::to_string(maxDepth) + " levels");
+        break;
+      case '}':
+      case ']':
+        --depth;
+        break;
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+          std::size_t end = i;
+          while (end < text.size() &&
+                 std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
+            ++end;
+          const std::string token(text.substr(i, end - i));
+          if (std::isinf(std::strtod(token.c_str(), nullptr))) return at(i, "number out of range");
+          i = end - 1;
+        }
+        break;
+    }
+  }
+  return {};
+}
+
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error) {
+  if (std::string why = jsonLimitError(text); !why.empty()) {
+    error = "malformed JSON: " + why;
+    return std::nullopt;
+  }
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::exception& e) {
@@ -92,7 +151,8 @@ std::optional<nlohmann::json> parseJson(std::string_view text, std::string& erro
     std::string_view what = e.what();
     if (const auto end = what.find("] "); what.starts_with('[') && end != what.npos)
       what.remove_prefix(end + 2);
-    error = "malformed JSON: " + std::string(what);
+    // "last read" quotes the offending token, which may be megabytes long.
+    error = "malformed JSON: " + cappedForLog(what, 2 * kLoggedValueBytes, '\0');
   } catch (const std::exception& e) {
     error = std::string("cannot read JSON: ") + e.what();
   }

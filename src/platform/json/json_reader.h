@@ -33,8 +33,17 @@ namespace bc {
 
 enum class Need { Required, Optional };
 
-// Parses a whole document; trailing content other than white space is an error.
+// Deeper nesting than this is refused: readers of the documents recurse.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses a whole document; trailing content other than white space is an error. Every error,
+// nesting deeper than kMaxJsonDepth and a number no double holds included, says where
+// ("... at line 3, column 14"); nothing throws.
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error);
+
+// The first place where `text` goes beyond those limits, as "at line L, column C: why"; empty
+// when it stays within them. Syntax is not checked here.
+std::string jsonLimitError(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 // A single value, for the elements of arrays of plain values.
 bool readValue(const nlohmann::json& value, std::string& out, std::string& error);

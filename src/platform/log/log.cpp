@@ -73,10 +73,11 @@ int Log::fileDescriptor() const {
   return file_ ? fileno(file_.get()) : -1;
 }
 
-void Log::writeHeader(const std::vector<std::pair<std::string, std::string>>& fields) {
+void Log::writeHeader(const std::string& title,
+                      const std::vector<std::pair<std::string, std::string>>& fields) {
   if (!file_) return;
   std::FILE* f = file_.get();
-  std::fputs("==== beatcar ====\n", f);
+  if (!title.empty()) std::fprintf(f, "==== %s ====\n", title.c_str());
   for (const auto& [name, value] : fields)
     std::fprintf(f, "  %s: %s\n", name.c_str(), value.c_str());
   std::fflush(f);

@@ -66,8 +66,10 @@ class Log {
   // The open file's descriptor (-1 without one), and a hook told each time it changes, so a
   // crash handler can write to the current file.
   int fileDescriptor() const;
-  // A run's opening block in the file only (not an entry, not echoed): one "name: value" a line.
-  void writeHeader(const std::vector<std::pair<std::string, std::string>>& fields);
+  // A run's opening block in the file only (not an entry, not echoed): "==== title ====" (left
+  // out when empty), then one "  name: value" a line.
+  void writeHeader(const std::string& title,
+                   const std::vector<std::pair<std::string, std::string>>& fields);
   void setFileChangedHook(std::function<void(int)> hook);
   void setEchoToStderr(bool echo);
 

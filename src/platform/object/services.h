@@ -14,6 +14,7 @@ struct InputState;
 class SceneManager;
 class Assets;
 class Mixer;
+class SoundEffects;
 class Http;
 class AdsService;
 class Ui;
@@ -28,6 +29,7 @@ struct Services {
   SceneManager* scenes = nullptr;
   Assets* assets = nullptr;
   Mixer* mixer = nullptr;
+  SoundEffects* effects = nullptr;  // short named sounds on the effects bus
   Http* http = nullptr;
   AdsService* ads = nullptr;
   const Config* config = nullptr;

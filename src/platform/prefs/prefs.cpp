@@ -71,6 +71,10 @@ void MemoryPrefs::setString(std::string_view key, std::string_view v) {
   values_.insert_or_assign(std::string(key), Value{false, 0, std::string(v)});
 }
 
+bool MemoryPrefs::has(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
+
 std::vector<Prefs::Entry> MemoryPrefs::all() const {
   std::vector<Entry> out;
   out.reserve(values_.size());

@@ -6,14 +6,18 @@
 //   yields the default and logs one error line.
 // - A write is visible to the next read at once.
 // - all() lists every stored key in byte order of the key, for the JSON report.
+// - Writes between beginBatch() and endBatch() (nestable; use PrefsBatch) are one transaction:
+//   after a crash or a kill either all of them are stored or none.
 //
-// SqlitePrefs keeps the store in one SQLite database (WAL journal, synchronous=FULL). Each write is
-// its own transaction and durable when the call returns, so a crash or a kill never loses a write
-// that returned and never leaves a half-written store. A file that cannot be opened or fails its
-// integrity check is logged, moved aside to "<file>.corrupt-<yyyyMMdd-HHmmss>" (never deleted or
-// overwritten) and replaced by a fresh store; if even that fails, or the file is merely busy or
-// unwritable, the session runs on an in-memory store and says so in the log. Failed writes and
-// damaged stored values are logged, never thrown. MemoryPrefs is the same contract without a file.
+// SqlitePrefs keeps the store in one SQLite database (WAL journal, synchronous=FULL). Each write
+// outside a batch is its own transaction and durable when the call returns, so a crash or a kill
+// never loses a write that returned and never leaves a half-written store. A file that fails its
+// integrity check is logged, its bytes as found on disk (with its -wal and -shm) are kept as
+// "<file>.corrupt-<yyyyMMdd-HHmmss>" (never deleted or overwritten), and a fresh store takes its
+// place. A store that is not damaged but cannot be written (no permission, read-only, locked by
+// another process past a few milliseconds, disk full) is left exactly as it is: the session goes
+// on in memory from what could be read, unsaved() turns true and the log says why. Damaged stored
+// values are logged, never thrown. MemoryPrefs is the same contract without a file.
 //
 // The Log handed in must outlive the store. Not thread-safe: use from the main loop.
 // Depends on: platform/log, SQLite.
@@ -21,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +59,25 @@ class Prefs {
   // SqlitePrefs one transaction, so a failure or a crash leaves the old store whole. False (and
   // nothing changed) when it cannot be written.
   virtual bool replaceAll(const std::vector<Entry>& entries) = 0;
+  // True when the key holds a value of either type (or a damaged one).
+  virtual bool has(std::string_view key) const = 0;
+
+  virtual void beginBatch() {}
+  virtual void endBatch() {}
+  // True when this session's writes will not outlast it although a file was meant to keep them.
+  virtual bool unsaved() const { return false; }
+};
+
+// Groups the writes of its lifetime into one transaction.
+class PrefsBatch {
+ public:
+  explicit PrefsBatch(Prefs& prefs) : prefs_(prefs) { prefs_.beginBatch(); }
+  ~PrefsBatch() { prefs_.endBatch(); }
+  PrefsBatch(const PrefsBatch&) = delete;
+  PrefsBatch& operator=(const PrefsBatch&) = delete;
+
+ private:
+  Prefs& prefs_;
 };
 
 class MemoryPrefs final : public Prefs {
@@ -67,6 +91,7 @@ class MemoryPrefs final : public Prefs {
   void setString(std::string_view key, std::string_view v) override;
   std::vector<Entry> all() const override;
   bool replaceAll(const std::vector<Entry>& entries) override;
+  bool has(std::string_view key) const override;
 
  private:
   struct Value {
@@ -95,10 +120,18 @@ class SqlitePrefs final : public Prefs {
   void setString(std::string_view key, std::string_view v) override;
   std::vector<Entry> all() const override;
   bool replaceAll(const std::vector<Entry>& entries) override;
+  bool has(std::string_view key) const override;
+  void beginBatch() override;
+  void endBatch() override;
+  bool unsaved() const override { return !persistent_; }
 
   // False when the session fell back to an in-memory database.
   bool persistent() const { return persistent_; }
   const std::filesystem::path& file() const { return file_; }
+
+  // Called after every write statement and every batch commit; tests use it to stop the process
+  // at a chosen write.
+  void setAfterWrite(std::function<void()> hook) { afterWrite_ = std::move(hook); }
 
  private:
   struct DbCloser {
@@ -111,16 +144,33 @@ class SqlitePrefs final : public Prefs {
   struct Failure;
   struct Row;
 
-  Failure connect(const char* target, bool inMemory);
+  struct PendingWrite {
+    std::string key;
+    bool isInt;
+    int intValue;
+    std::string text;
+  };
+
+  Failure connect(const char* target, int openFlags, bool inMemory, sqlite3* copyFrom = nullptr);
   void disconnect();
-  void fallBackToMemory();
+  // Goes on in memory, starting from what `from` holds (when given and readable).
+  void fallBackToMemory(sqlite3* from);
+  void switchToMemory(const std::string& why);
   bool lookup(std::string_view key, Row& row) const;
-  void write(sqlite3_stmt* stmt, std::string_view key, std::string_view what);
+  void write(const PendingWrite& w);
+  int step(const PendingWrite& w);
+  bool exec(const char* sql);
+  void wrote();
   std::string dbError() const;
 
   std::filesystem::path file_;
   Log* log_;
   bool persistent_ = false;
+  int batchDepth_ = 0;
+  bool inTransaction_ = false;
+  // The open batch's writes, replayed into memory when the file fails in the middle of it.
+  std::vector<PendingWrite> batchWrites_;
+  std::function<void()> afterWrite_;
   // Declared before the statements so they are finalized first.
   std::unique_ptr<sqlite3, DbCloser> db_;
   Stmt select_, writeInt_, writeText_, selectAll_;

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "platform/prefs/prefs_local.h"
@@ -15,8 +20,9 @@ using prefs_detail::quotedKey;
 
 namespace {
 
-// Writers retry a locked database this long before the write is reported as failed.
-constexpr int kBusyTimeoutMs = 250;
+// Writers wait this long for a lock another process holds, then the session goes on in memory:
+// a frame must not stall on someone else's transaction.
+constexpr int kBusyTimeoutMs = 5;
 
 // No CHECK or NOT NULL on the values: quick_check verifies those, and one bad row must cost that
 // key, not the whole store. Readers check the tag instead.
@@ -76,27 +82,86 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_
   return out;
 }
 
-bool pathExists(const std::filesystem::path& p) {
+// nullopt when it cannot be told (a permission error), which is not the same as absent.
+std::optional<bool> pathExists(const std::filesystem::path& p) {
   std::error_code ec;
-  return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+  const auto status = std::filesystem::symlink_status(p, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return false;
+  if (ec) return std::nullopt;
+  return true;
 }
 
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
 // Picks "<file>.corrupt-<stamp>[-n]" such that neither it nor its -wal/-shm/-journal companions
-// exist yet.
-std::filesystem::path asideName(const std::filesystem::path& file) {
+// exist yet; nullopt when the folder cannot be searched.
+std::optional<std::filesystem::path> asideName(const std::filesystem::path& file) {
   const LocalDateTime t = localNow();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, ".corrupt-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
                 t.hour, t.minute, t.second);
-  for (int n = 0;; ++n) {
+  for (int n = 0; n < 10000; ++n) {
     std::string suffix = stamp;
     if (n > 0) suffix += "-" + std::to_string(n);
     const std::filesystem::path candidate = withSuffix(file, suffix);
-    if (!pathExists(candidate) && !pathExists(withSuffix(candidate, "-wal")) &&
-        !pathExists(withSuffix(candidate, "-shm")) &&
-        !pathExists(withSuffix(candidate, "-journal"))) {
-      return candidate;
+    bool taken = false;
+    for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+      const auto exists = pathExists(withSuffix(candidate, companion));
+      if (!exists) return std::nullopt;
+      taken = taken || *exists;
     }
+    if (!taken) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Why this process may not write `file` in place, or empty when it may. Checked before SQLite
+// touches anything: its "cannot open" does not tell a missing permission from a damaged file.
+std::string whyNotWritable(const std::filesystem::path& file) {
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  auto denied = [](const std::filesystem::path& p, int mode) -> std::string {
+    if (::access(p.c_str(), mode) == 0 || errno == ENOENT) return {};
+    return p.string() + ": " + std::strerror(errno);
+  };
+  // SQLite creates its -wal and -shm next to the file, so the folder must take new files.
+  if (std::string why = denied(dir, W_OK | X_OK); !why.empty()) return why;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    if (std::string why = denied(withSuffix(file, suffix), R_OK | W_OK); !why.empty()) return why;
+  }
+  return {};
+}
+
+// "file:<path>?immutable=1", the path percent-encoded where a URI would misread it.
+std::string immutableUri(const std::filesystem::path& file) {
+  std::string out = "file:";
+  for (const char c : std::filesystem::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "?immutable=1";
+}
+
+// Failures of a store that is sound but cannot be written now; a write that meets one moves the
+// session to memory instead of losing the value.
+bool meansUnwritable(int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -140,13 +205,21 @@ void SqlitePrefs::disconnect() {
   db_.reset();
 }
 
-SqlitePrefs::Failure SqlitePrefs::connect(const char* target, bool inMemory) {
+SqlitePrefs::Failure SqlitePrefs::connect(const char* target, int openFlags, bool inMemory,
+                                          sqlite3* copyFrom) {
   disconnect();
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(target, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(target, &raw, openFlags, nullptr);
   db_.reset(raw);  // a failed open still hands back a handle to close
   if (rc != SQLITE_OK) return {rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)};
   sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  if (copyFrom) {
+    sqlite3_backup* copy = sqlite3_backup_init(db_.get(), "main", copyFrom, "main");
+    if (!copy) return {sqlite3_errcode(db_.get()), dbError()};
+    const int stepped = sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE) return {stepped, sqlite3_errstr(stepped)};
+  }
 
   auto prepare = [&](const char* sql, Stmt& into) -> int {
     sqlite3_stmt* stmt = nullptr;
@@ -187,7 +260,8 @@ SqlitePrefs::Failure SqlitePrefs::connect(const char* target, bool inMemory) {
       }
     }
   }
-  if (!inMemory) {
+  const bool readOnly = sqlite3_db_readonly(db_.get(), "main") == 1;
+  if (!inMemory && !readOnly) {
     Stmt mode;
     if (const int code = prepare("PRAGMA journal_mode=WAL", mode); code != SQLITE_OK) {
       return fail(code);
@@ -206,6 +280,7 @@ SqlitePrefs::Failure SqlitePrefs::connect(const char* target, bool inMemory) {
       code != SQLITE_OK) {
     return fail(code);
   }
+  if (readOnly) return {SQLITE_READONLY, "the file is read-only"};
   if (const int code = sqlite3_exec(db_.get(), kSchema, nullptr, nullptr, nullptr);
       code != SQLITE_OK) {
     return fail(code);
@@ -229,9 +304,18 @@ SqlitePrefs::Failure SqlitePrefs::connect(const char* target, bool inMemory) {
   return {};
 }
 
-void SqlitePrefs::fallBackToMemory() {
+void SqlitePrefs::fallBackToMemory(sqlite3* from) {
   persistent_ = false;
-  const Failure f = connect(":memory:", true);
+  inTransaction_ = false;
+  // The source stays open while its pages are copied, also when it is this store's connection.
+  std::unique_ptr<sqlite3, DbCloser> source(from != nullptr && from == db_.get() ? db_.release()
+                                                                                 : nullptr);
+  Failure f = connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, from);
+  if (f.failed() && from) {
+    log_->error("prefs: could not read the stored values (" + f.message +
+                "); this session starts from defaults");
+    f = connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true, nullptr);
+  }
   if (f.failed()) {
     log_->error("prefs: even an in-memory store failed (" + f.message +
                 "); preferences are neither kept nor saved");
@@ -239,60 +323,130 @@ void SqlitePrefs::fallBackToMemory() {
   }
 }
 
+void SqlitePrefs::switchToMemory(const std::string& why) {
+  log_->error("prefs: cannot write " + file_.string() + " (" + why +
+              "); this session's progress is kept in memory only");
+  // A transaction cut short is rolled back, so the copy holds what was committed; the batch's
+  // writes so far are then replayed on top.
+  if (inTransaction_) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  fallBackToMemory(db_.get());
+  for (const PendingWrite& w : batchWrites_) step(w);
+}
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file, Log& log) {
   auto prefs = std::make_unique<SqlitePrefs>(Key{}, file, log);
   const std::string name = file.string();
-  const char* memoryNote = "; preferences are kept in memory for this session only";
+  const std::string memoryNote = "; this session's progress is kept in memory only";
+  constexpr int kReadWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  constexpr const char* kAllSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) {
     log.error("prefs: cannot create the folder of " + name + " (" + ec.message() + ")" +
               memoryNote);
-    prefs->fallBackToMemory();
+    prefs->fallBackToMemory(nullptr);
     return prefs;
   }
 
-  Failure f = prefs->connect(file.c_str(), false);
+  // Not damaged, only not ours to write: read what can be read, move nothing.
+  if (const std::string why = whyNotWritable(file); !why.empty()) {
+    log.error("prefs: cannot write " + why + memoryNote);
+    // Immutable: SQLite creates no -wal or -shm for the read and takes no lock.
+    const Failure f =
+        prefs->connect(immutableUri(file).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true);
+    prefs->fallBackToMemory(f.code == SQLITE_READONLY ? prefs->db_.get() : nullptr);
+    return prefs;
+  }
+
+  // SQLite merges a WAL into the main file when it closes it and rolls a hot journal back on
+  // open, so what it leaves of a damaged store is no longer what was on disk. When companions
+  // exist, the files as they are now are copied first; a sound store drops the copy again.
+  const std::filesystem::path snapshot = withSuffix(file, ".opening");
+  for (const char* suffix : kAllSuffixes) std::filesystem::remove(withSuffix(snapshot, suffix), ec);
+  bool needSnapshot = false;
+  for (const char* companion : kCompanions)
+    needSnapshot = needSnapshot || pathExists(withSuffix(file, companion)).value_or(true);
+  std::vector<const char*> snapped;
+  auto dropSnapshot = [&] {
+    std::error_code ignored;
+    for (const char* suffix : snapped)
+      std::filesystem::remove(withSuffix(snapshot, suffix), ignored);
+  };
+  if (needSnapshot) {
+    for (const char* suffix : kAllSuffixes) {
+      const std::filesystem::path from = withSuffix(file, suffix);
+      if (!pathExists(from).value_or(false)) continue;
+      std::filesystem::copy_file(from, withSuffix(snapshot, suffix), ec);
+      if (ec) {
+        log.error("prefs: cannot copy " + from.string() + " before opening it (" + ec.message() +
+                  ")" + memoryNote);
+        dropSnapshot();
+        prefs->fallBackToMemory(nullptr);
+        return prefs;
+      }
+      snapped.push_back(suffix);
+    }
+  }
+
+  Failure f = prefs->connect(file.c_str(), kReadWrite, false);
   if (!f.failed()) {
+    dropSnapshot();
     prefs->persistent_ = true;
     return prefs;
   }
   if (!meansDamaged(f.code)) {
+    dropSnapshot();
     log.error("prefs: cannot use " + name + " (" + f.message + ")" + memoryNote);
-    prefs->fallBackToMemory();
+    // A busy or read-only store can still be read; what it holds is this session's start.
+    const int kind = f.code & 0xff;
+    prefs->fallBackToMemory(kind == SQLITE_READONLY || kind == SQLITE_BUSY ? prefs->db_.get()
+                                                                           : nullptr);
     return prefs;
   }
 
   // Damaged: keep the old bytes for whoever wants to rescue them, start a fresh store.
   prefs->disconnect();
-  const std::filesystem::path aside = asideName(file);
-  log.error("prefs: " + name + " is damaged or not a database (" + f.message + "); moved to " +
-            aside.string() + ", starting a fresh store");
-  std::filesystem::rename(file, aside, ec);
-  if (ec) {
-    log.error("prefs: cannot move " + name + " aside (" + ec.message() + ")" + memoryNote);
-    prefs->fallBackToMemory();
+  const auto aside = asideName(file);
+  if (!aside) {
+    dropSnapshot();
+    log.error("prefs: " + name + " is damaged (" + f.message +
+              ") but no free name to keep it under was found" + memoryNote);
+    prefs->fallBackToMemory(nullptr);
     return prefs;
   }
-  // Journals belong to the old file; left in place, SQLite would replay them into the new one.
-  for (const char* companion : {"-wal", "-shm", "-journal"}) {
-    const std::filesystem::path from = withSuffix(file, companion);
-    if (!pathExists(from)) continue;
-    std::filesystem::rename(from, withSuffix(aside, companion), ec);
-    if (ec) {
+  log.error("prefs: " + name + " is damaged or not a database (" + f.message + "); moved to " +
+            aside->string() + ", starting a fresh store");
+  auto keep = [&](const std::filesystem::path& from, const char* suffix) {
+    std::filesystem::rename(from, withSuffix(*aside, suffix), ec);
+    if (ec)
       log.error("prefs: cannot move " + from.string() + " aside (" + ec.message() + ")" +
                 memoryNote);
-      prefs->fallBackToMemory();
-      return prefs;
+    return !ec;
+  };
+  bool kept = true;
+  if (needSnapshot) {
+    for (const char* suffix : snapped) kept = kept && keep(withSuffix(snapshot, suffix), suffix);
+    // The copy is the rescue; what SQLite left behind goes, or it would be replayed.
+    if (kept)
+      for (const char* suffix : kAllSuffixes) std::filesystem::remove(withSuffix(file, suffix), ec);
+  } else {
+    kept = keep(file, "");
+    // Journals belong to the old file; left in place, SQLite would replay them into the new one.
+    for (const char* companion : kCompanions) {
+      const std::filesystem::path from = withSuffix(file, companion);
+      if (kept && pathExists(from).value_or(false)) kept = keep(from, companion);
     }
   }
+  if (!kept) {
+    prefs->fallBackToMemory(nullptr);
+    return prefs;
+  }
 
-  f = prefs->connect(file.c_str(), false);
+  f = prefs->connect(file.c_str(), kReadWrite, false);
   if (f.failed()) {
     log.error("prefs: cannot create a fresh store at " + name + " (" + f.message + ")" +
               memoryNote);
-    prefs->fallBackToMemory();
+    prefs->fallBackToMemory(nullptr);
     return prefs;
   }
   prefs->persistent_ = true;
@@ -317,6 +471,14 @@ bool SqlitePrefs::lookup(std::string_view key, Row& row) const {
     return false;
   }
   row.isInt = kind == "int";
+  // SQLite would read NULL or a text in the int column as 0 without a word.
+  const int column = row.isInt ? 1 : 2;
+  const int stored = sqlite3_column_type(stmt, column);
+  if (stored != (row.isInt ? SQLITE_INTEGER : SQLITE_TEXT)) {
+    log_->error("prefs: key " + quotedKey(key) + " holds a damaged " + kind +
+                " value; using the default");
+    return false;
+  }
   row.intValue = sqlite3_column_int64(stmt, 1);
   row.text = columnText(stmt, 2);
   return true;
@@ -347,43 +509,102 @@ std::string SqlitePrefs::getString(std::string_view key, std::string_view def) c
   return std::move(row.text);
 }
 
-void SqlitePrefs::write(sqlite3_stmt* stmt, std::string_view key, std::string_view what) {
-  // Autocommit: the statement is its own transaction, committed (and with synchronous=FULL,
-  // synced to the WAL) before step returns.
-  const int step = sqlite3_step(stmt);
-  if (step != SQLITE_DONE) {
-    log_->error("prefs: cannot write " + std::string(what) + " key " + quotedKey(key) + " to " +
-                file_.string() + " (" + dbError() + ")");
+int SqlitePrefs::step(const PendingWrite& w) {
+  sqlite3_stmt* stmt = w.isInt ? writeInt_.get() : writeText_.get();
+  if (!stmt) return SQLITE_MISUSE;
+  StmtUse use(stmt);
+  sqlite3_bind_text(stmt, 1, textOf(w.key), static_cast<int>(w.key.size()), SQLITE_STATIC);
+  if (w.isInt) {
+    sqlite3_bind_int64(stmt, 2, w.intValue);
+  } else {
+    sqlite3_bind_text(stmt, 2, textOf(w.text), static_cast<int>(w.text.size()), SQLITE_STATIC);
   }
+  // Outside a batch the statement is its own transaction, committed (and with synchronous=FULL,
+  // synced to the WAL) before step returns.
+  return sqlite3_step(stmt);
+}
+
+void SqlitePrefs::wrote() {
+  if (afterWrite_) afterWrite_();
+}
+
+void SqlitePrefs::write(const PendingWrite& w) {
+  if (!writeInt_) {
+    log_->error("prefs: no store; key " + quotedKey(w.key) + " not saved");
+    return;
+  }
+  int rc = step(w);
+  if (rc != SQLITE_DONE && persistent_ && meansUnwritable(rc)) {
+    switchToMemory(dbError());
+    rc = step(w);
+  }
+  if (rc != SQLITE_DONE) {
+    log_->error("prefs: cannot write " + std::string(w.isInt ? "int" : "text") + " key " +
+                quotedKey(w.key) + " to " + file_.string() + " (" + dbError() + ")");
+    return;
+  }
+  if (!persistent_) return;
+  if (batchDepth_ > 0) batchWrites_.push_back(w);
+  wrote();
 }
 
 void SqlitePrefs::setInt(std::string_view key, int v) {
-  if (!writeInt_) {
-    log_->error("prefs: no store; key " + quotedKey(key) + " not saved");
-    return;
-  }
-  sqlite3_stmt* stmt = writeInt_.get();
-  StmtUse use(stmt);
-  sqlite3_bind_text(stmt, 1, textOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(stmt, 2, v);
-  write(stmt, key, "int");
+  write(PendingWrite{std::string(key), true, v, {}});
 }
 
 void SqlitePrefs::setString(std::string_view key, std::string_view v) {
-  if (!writeText_) {
-    log_->error("prefs: no store; key " + quotedKey(key) + " not saved");
-    return;
+  write(PendingWrite{std::string(key), false, 0, std::string(v)});
+}
+
+bool SqlitePrefs::exec(const char* sql) {
+  return db_ && sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SqlitePrefs::beginBatch() {
+  if (batchDepth_++ > 0) return;
+  batchWrites_.clear();
+  // IMMEDIATE takes the write lock now, so no write inside the batch meets a busy store.
+  inTransaction_ = exec("BEGIN IMMEDIATE");
+  if (!inTransaction_ && persistent_) {
+    switchToMemory(dbError());
+    inTransaction_ = exec("BEGIN IMMEDIATE");
   }
-  sqlite3_stmt* stmt = writeText_.get();
+}
+
+void SqlitePrefs::endBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  if (inTransaction_) {
+    if (!exec("COMMIT")) {
+      if (persistent_) {
+        switchToMemory(dbError());
+      } else {
+        log_->error("prefs: cannot commit a batch (" + dbError() + ")");
+        exec("ROLLBACK");
+      }
+    } else {
+      inTransaction_ = false;
+      if (persistent_) wrote();
+    }
+  }
+  inTransaction_ = false;
+  batchWrites_.clear();
+}
+
+bool SqlitePrefs::has(std::string_view key) const {
+  if (!select_) return false;
+  sqlite3_stmt* stmt = select_.get();
   StmtUse use(stmt);
   sqlite3_bind_text(stmt, 1, textOf(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_text(stmt, 2, textOf(v), static_cast<int>(v.size()), SQLITE_STATIC);
-  write(stmt, key, "text");
+  return sqlite3_step(stmt) == SQLITE_ROW;
 }
 
 bool SqlitePrefs::replaceAll(const std::vector<Entry>& entries) {
   if (!writeInt_ || !writeText_) {
     log_->error("prefs: no store; nothing replaced");
+    return false;
+  }
+  if (batchDepth_ > 0) {
+    log_->error("prefs: the store is not replaced inside a batch of writes");
     return false;
   }
   auto exec = [&](const char* sql) {

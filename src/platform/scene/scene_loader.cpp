@@ -1,7 +1,10 @@
 #include "platform/scene/scene_loader.h"
 
+#include <exception>
 #include <fstream>
 #include <sstream>
+
+#include "platform/json/json_reader.h"
 
 namespace bc {
 
@@ -200,13 +203,14 @@ class Loader final : public BindContext {
     std::ifstream in(*file);
     std::stringstream ss;
     ss << in.rdbuf();
-    const Json j = Json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) {
-      error = "template file '" + file->string() + "' is not valid JSON";
+    std::string why;
+    auto j = parseJson(ss.str(), why);
+    if (!j) {
+      error = "template file '" + file->string() + "': " + why;
       return nullptr;
     }
     // Keep the parsed JSON alive: pending binds point into it.
-    templateJson_.push_back(std::make_unique<Json>(j));
+    templateJson_.push_back(std::make_unique<Json>(std::move(*j)));
     const std::string saved = label_;
     const PendingBind* savedCur = current_;
     label_ = file->string();
@@ -243,25 +247,23 @@ std::unique_ptr<World> SceneLoader::loadJson(const Json& scene, const std::strin
   } catch (const SceneError& e) {
     error = e.text;
     return nullptr;
+  } catch (const std::exception& e) {
+    // A reader that missed a check must cost this scene, not the game.
+    error = label + ": " + e.what();
+    return nullptr;
   }
   return world;
 }
 
 std::unique_ptr<World> SceneLoader::loadText(std::string_view text, const std::string& label,
                                              std::string& error) const {
-  const Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    error = label + ": not valid JSON";
-    // nlohmann's non-throwing parse gives no position; a second, throwing parse tells where.
-    try {
-      Json again = Json::parse(text);
-      (void)again;
-    } catch (const Json::parse_error& e) {
-      error = label + ": not valid JSON: " + e.what();
-    }
+  std::string why;
+  const auto j = parseJson(text, why);
+  if (!j) {
+    error = label + ": " + why;
     return nullptr;
   }
-  return loadJson(j, label, error);
+  return loadJson(*j, label, error);
 }
 
 std::unique_ptr<World> SceneLoader::loadFile(const std::filesystem::path& file,

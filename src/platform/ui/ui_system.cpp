@@ -5,6 +5,7 @@
 
 #include "platform/lang/catalogue.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/text/font.h"
 #include "platform/text/glyph_atlas.h"
 
@@ -291,7 +292,10 @@ void UiSystem::handlePointer(const InputState& in) {
     Button* was = pressed_.component;
     releasePress();
     scroll_.reset();
-    if (over == was) was->click();  // last: the click may change anything
+    if (over == was) {
+      if (clickListener_) clickListener_();
+      was->click();  // last: the click may change anything
+    }
     return;
   }
   releasePress();
@@ -326,9 +330,10 @@ void UiSystem::handleClicks(World& world, const InputState& in) {
     else if (!b->enabled() || !b->interactable || !groupsInteractable(*o))
       why = "its button is not interactable";
     if (!why) {
+      if (clickListener_) clickListener_();
       b->click();
     } else if (log_) {
-      log_->error("ui: click '" + path + "' ignored: " + why);
+      log_->error("ui: click " + cappedForLog(path) + " ignored: " + why);
     }
   }
 }

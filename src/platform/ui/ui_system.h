@@ -29,6 +29,7 @@
 // drawn). Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ class UiSystem : public FrameSystem {
   Vec2 canvasSize(Vec2 referenceSize = {1080, 1920}) const;
   // Pointer travel (canvas units) after which a press inside a scroll view becomes a drag.
   void setDragThreshold(float units) { dragThreshold_ = units; }
+  // Told of every Button click (pointer or scripted) just before it runs: the click sound.
+  void setClickListener(std::function<void()> listener) { clickListener_ = std::move(listener); }
 
   void setDrawing(bool on) { drawing_ = on; }
   // Texts are drawn through the chosen language's catalogue (null: as written).
@@ -117,6 +120,7 @@ class UiSystem : public FrameSystem {
 
   int windowW_ = 1080, windowH_ = 1920;
   float dragThreshold_ = 10;
+  std::function<void()> clickListener_;
   bool drawing_ = false;
   const Languages* languages_ = nullptr;
   bool placing_ = false;  // the layout pass of a scene being opened

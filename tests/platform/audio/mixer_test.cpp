@@ -349,5 +349,93 @@ TEST_F(MixerTest, SpectrumIsZeroUnlessPlaying) {
   EXPECT_EQ(s[0], 0.0f);
 }
 
+// --- buses, mute, limiter, synchronised starts ---
+
+double rms(const std::vector<float>& s) {
+  double sum = 0;
+  for (const float x : s) sum += static_cast<double>(x) * x;
+  return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+float peakOf(const std::vector<float>& s) {
+  float p = 0;
+  for (const float x : s) p = std::max(p, std::abs(x));
+  return p;
+}
+
+TEST_F(MixerTest, BusVolumesAndMuteScaleOnlyTheirVoices) {
+  load(constantClip(48000, {0.2f}));
+  const Mixer::VoiceId effect = mixer_.createVoice();
+  mixer_.setClip(effect, constantClip(48000, {0.1f}));
+  mixer_.setBus(effect, Mixer::Bus::Effects);
+  mixer_.setLoop(voice_, true);
+  mixer_.setLoop(effect, true);
+  mixer_.play(voice_);
+  mixer_.play(effect);
+  struct Case {
+    float music, effects;
+    bool muted;
+    float expected;
+  };
+  for (const Case c : {Case{1, 1, false, 0.3f}, Case{0.5f, 1, false, 0.2f},
+                       Case{1, 0.25f, false, 0.225f}, Case{0, 0, false, 0}, Case{1, 1, true, 0}}) {
+    mixer_.setBusVolume(Mixer::Bus::Music, c.music);
+    mixer_.setBusVolume(Mixer::Bus::Effects, c.effects);
+    mixer_.setMuted(c.muted);
+    EXPECT_NEAR(rms(render(480)), c.expected, 1e-5)
+        << c.music << " " << c.effects << " " << c.muted;
+  }
+  EXPECT_EQ(mixer_.bus(voice_), Mixer::Bus::Music);
+  mixer_.setBusVolume(Mixer::Bus::Music, 7);
+  EXPECT_EQ(mixer_.busVolume(Mixer::Bus::Music), 1.0f);
+  mixer_.setBusVolume(Mixer::Bus::Music, std::nanf(""));
+  EXPECT_EQ(mixer_.busVolume(Mixer::Bus::Music), 0.0f);
+}
+
+TEST_F(MixerTest, LimiterHoldsALoudSumUnderTheCeilingAndPassesQuietOnes) {
+  // Two full-scale sines in phase sum to twice full scale.
+  auto loud = AudioClip::fromSamples(test::sine(48000, 48000, {440}, 1.0f), 1);
+  load(loud);
+  const Mixer::VoiceId second = mixer_.createVoice();
+  mixer_.setClip(second, loud);
+  mixer_.play(voice_);
+  mixer_.play(second);
+  const std::vector<float> out = render(24000);
+  EXPECT_LE(peakOf(out), Mixer::kLimiterCeiling);
+  EXPECT_GT(peakOf(out), 0.9f * Mixer::kLimiterCeiling);  // turned down, not silenced
+
+  Mixer quiet;
+  const Mixer::VoiceId v = quiet.createVoice();
+  quiet.setClip(v, AudioClip::fromSamples(test::sine(4800, 48000, {440}, 0.5f), 1));
+  quiet.play(v);
+  std::vector<float> passed(4800 * 2);
+  quiet.mix(passed.data(), 4800);
+  EXPECT_NEAR(peakOf(passed), 0.5f, 1e-3f);
+}
+
+TEST_F(MixerTest, PlayAtStartsOnTheReferenceSampleOrAtTheNextBuffer) {
+  load(constantClip(96000, {0.0f}));  // silent music: what is heard is the effect
+  const Mixer::VoiceId fx = mixer_.createVoice();
+  mixer_.setClip(fx, constantClip(100, {0.5f}));
+  mixer_.setBus(fx, Mixer::Bus::Effects);
+  mixer_.play(voice_);
+  render(1000);  // the music is at frame 1000
+  const auto firstSound = [](const std::vector<float>& out) {
+    for (std::size_t i = 0; i < out.size(); i += 2)
+      if (out[i] != 0.0f) return static_cast<int>(i / 2);
+    return -1;
+  };
+  // Ahead of the music: exactly on its frame, even two buffers later.
+  mixer_.playAt(fx, voice_, 1700.0 / kRate);
+  EXPECT_EQ(firstSound(render(512)), -1);
+  EXPECT_EQ(firstSound(render(512)), 1700 - 1512);
+  // Already played out: at the top of the next buffer.
+  mixer_.playAt(fx, voice_, 100.0 / kRate);
+  EXPECT_EQ(firstSound(render(512)), 0);
+  // No reference: at once.
+  mixer_.playAt(fx, Mixer::kNoVoice, 5.0);
+  EXPECT_EQ(firstSound(render(512)), 0);
+}
+
 }  // namespace
 }  // namespace bc

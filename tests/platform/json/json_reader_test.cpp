@@ -167,5 +167,30 @@ TEST(JsonReader, ArraysOfPlainValues) {
   EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
 }
 
+// What a recursive reader or a double cannot hold is refused with its place; the limits
+// themselves still read.
+TEST(JsonReader, LimitsAreLocatedErrors) {
+  auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string text;
+    const char* error;  // empty: parses
+  } cases[] = {
+      {nest(256), ""},
+      {nest(257), "malformed JSON: at line 1, column 257: nested deeper than 256 levels"},
+      {"{\"a\": \"[[[[\", \"b\": [1e308, -1e308, 1e-400]}", ""},
+      {"{\n  \"n\": 1e400}", "malformed JSON: at line 2, column 8: number out of range"},
+      {"[-" + std::string(400, '9') + "]",
+       "malformed JSON: at line 1, column 2: number out of range"},
+      {"{\"s\": \"\\\"[\"}", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    std::string error;
+    const auto doc = parseJson(c.text, error);
+    EXPECT_EQ(doc.has_value(), *c.error == '\0');
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace bc

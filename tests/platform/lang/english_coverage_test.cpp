@@ -103,6 +103,8 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
       "踩准节拍转弯，一路冲向终点！",
       "跳过",
       "我",
+      "静音：开",
+      "静音：关",
       "已导出到：/home/player/.local/share/beatcar/saves/beatcar-save-20261224-181000.json",
       "导出失败：cannot write x",
       "无法导出：没有存档文件夹",

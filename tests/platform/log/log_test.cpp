@@ -132,10 +132,11 @@ TEST(LogFile, LinesCarryTheWallClockTimeAndRunsOpenWithAHeader) {
   });
   log.setTimeSource([] { return 1.5; });
   ASSERT_TRUE(log.openRotating(dir.path(), "beatcar.log"));
-  log.writeHeader({{"run", "beatcar 1.2.3"}, {"scene", "MainPage"}});
+  log.writeHeader("beatcar 1.2.3 run", {{"scene", "MainPage"}});
+  log.writeHeader("", {{"audio", "simulated"}});
   log.info("hello");
   EXPECT_EQ(readFile(dir.path() / "beatcar.log"),
-            "==== beatcar ====\n  run: beatcar 1.2.3\n  scene: MainPage\n"
+            "==== beatcar 1.2.3 run ====\n  scene: MainPage\n  audio: simulated\n"
             "2026-12-24T18:10:00.042Z 1.500 [info] hello\n");
   ASSERT_EQ(log.entries().size(), 1u) << "the header is for the file, not an entry";
 

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -258,21 +261,193 @@ TEST_F(SqlitePrefsTest, StoreThatCannotBeCreatedFallsBackToMemory) {
   EXPECT_EQ(readBytes(dir.path() / "occupied"), "a file where the data folder should be");
 }
 
-TEST_F(SqlitePrefsTest, FailedWriteIsLoggedAndTheStoredValueStays) {
+// Another process holding the write lock must not stall a frame nor lose the write: after a few
+// milliseconds the session goes on in memory from what the file held, and the file keeps it.
+TEST_F(SqlitePrefsTest, LockedStoreGoesOnInMemoryWithEverythingItHeld) {
   auto prefs = open();
   prefs->setInt("MainZuanshi", 100);
-  RawDb other(file);
-  other.exec("BEGIN EXCLUSIVE");  // another writer holds the lock past the busy timeout
-  prefs->setInt("MainZuanshi", 200);
   prefs->setString("LoginDate", "2024-01-01");
-  EXPECT_EQ(errorsMentioning(log, "\"MainZuanshi\""), 1) << test::dump(log);
-  EXPECT_EQ(errorsMentioning(log, "\"LoginDate\""), 1) << test::dump(log);
+  RawDb other(file);
+  other.exec("BEGIN EXCLUSIVE");
+  prefs->setInt("MainZuanshi", 200);
+  EXPECT_TRUE(prefs->unsaved());
+  EXPECT_EQ(errorsMentioning(log, "kept in memory only"), 1) << test::dump(log);
+  EXPECT_EQ(prefs->getInt("MainZuanshi"), 200);
+  EXPECT_EQ(prefs->getString("LoginDate"), "2024-01-01");
+  prefs->setInt("MainFuhuo", 2);  // later writes go to memory without waiting or logging
+  EXPECT_EQ(prefs->getInt("MainFuhuo"), 2);
+  EXPECT_EQ(errorCount(log), 1) << test::dump(log);
   other.exec("ROLLBACK");
+  EXPECT_EQ(other.scalar("SELECT int_value FROM prefs WHERE key = 'MainZuanshi'"), "100");
 
-  EXPECT_EQ(prefs->getInt("MainZuanshi"), 100);
-  EXPECT_EQ(prefs->getString("LoginDate", "none"), "none");
-  prefs->setInt("MainZuanshi", 300);  // the store recovers once the lock is gone
-  EXPECT_EQ(prefs->getInt("MainZuanshi"), 300);
+  // Locked before the store is opened: the same, from the start.
+  other.exec("BEGIN EXCLUSIVE");
+  log.clear();
+  auto second = open();
+  second->setInt("MainZuanshi", 300);
+  EXPECT_TRUE(second->unsaved());
+  EXPECT_EQ(second->getString("LoginDate"), "2024-01-01");
+  EXPECT_EQ(second->getInt("MainZuanshi"), 300);
+  other.exec("ROLLBACK");
+}
+
+// Runs `body` in a child process without root's power over file modes, so permission cases mean
+// the same for every user. The child's exit code is the body's result; a child that does not end
+// within a few seconds counts as hung.
+int runUnprivileged(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    _exit(body());
+  }
+  for (int waited = 0; waited < 1000; ++waited) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 91;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return 92;  // hung
+}
+
+std::map<std::string, std::string> folderBytes(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    out[e.path().filename().string()] = readBytes(e.path());
+  }
+  return out;
+}
+
+// A store this process may not write is not damaged: nothing is moved, this session runs in
+// memory from what could be read, and the home page can say so.
+TEST_F(SqlitePrefsTest, StoreWithoutWritePermissionRunsInMemoryAndMovesNothing) {
+  struct Case {
+    const char* name;
+    fs::perms folder, store;
+    bool readable;  // the stored values are this session's start
+  };
+  const Case cases[] = {
+      {"unreadable data folder", fs::perms::none, fs::perms::owner_read, false},
+      {"read-only store file", fs::perms::all,
+       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, true},
+      {"read-only data folder",
+       fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+       fs::perms::all, true},
+  };
+  fs::permissions(dir.path(), fs::perms::all);  // the child must reach the data folder
+  const fs::path data = dir.path() / "data";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data);
+    file = data / "prefs.db";
+    {
+      auto prefs = open();
+      prefs->setInt("MainZuanshi", 70);
+    }
+    const auto before = folderBytes(data);
+    fs::permissions(file, c.store);
+    fs::permissions(data, c.folder);
+    const fs::path childLog = dir.path() / "child.log";
+    const int result = runUnprivileged([&] {
+      Log quiet;
+      quiet.setEchoToStderr(false);
+      quiet.openFile(childLog);
+      auto prefs = SqlitePrefs::open(file, quiet);
+      if (prefs->persistent() || !prefs->unsaved()) return 1;
+      if (prefs->getInt("MainZuanshi", -1) != (c.readable ? 70 : -1)) return 2;
+      prefs->setInt("MainZuanshi", 90);
+      if (prefs->getInt("MainZuanshi") != 90) return 3;
+      if (errorsMentioning(quiet, "kept in memory only") != 1) return 4;
+      return 0;
+    });
+    fs::permissions(data, fs::perms::all);
+    EXPECT_EQ(result, 0) << readBytes(childLog);
+    EXPECT_TRUE(folderBytes(data) == before) << "something was moved or written";
+  }
+}
+
+// The kept copy of a damaged store is what was on disk, WAL included: SQLite must not get to
+// merge the WAL into the file or delete it first.
+TEST_F(SqlitePrefsTest, DamagedStoreWithAWriteAheadLogIsKeptByteForByte) {
+  {
+    auto prefs = open();
+    for (int i = 0; i < 300; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "Key%03d", i);
+      prefs->setString(key, std::string(200, 'a' + i % 26));
+    }
+  }
+  // A writer killed with its last writes still in the WAL.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Log quiet;
+    quiet.setEchoToStderr(false);
+    auto prefs = SqlitePrefs::open(file, quiet);
+    prefs->setString("Late", "in the log only");
+    _exit(0);
+  }
+  waitpid(pid, nullptr, 0);
+  const fs::path wal = fs::path(file.string() + "-wal");
+  ASSERT_TRUE(fs::exists(wal));
+  std::string bytes = readBytes(file);
+  ASSERT_GT(bytes.size(), 4 * 4096u);
+  for (std::size_t i = 2 * 4096 + 8; i < 3 * 4096; ++i) bytes[i] = '\xff';
+  writeBytes(file, bytes);
+  std::map<std::string, std::string> onDisk;
+  for (const char* suffix : {"", "-wal", "-shm"})
+    onDisk[suffix] = readBytes(file.string() + suffix);
+
+  auto prefs = open();
+  EXPECT_TRUE(prefs->persistent()) << test::dump(log);
+  std::vector<fs::path> aside = asideFiles();
+  std::sort(aside.begin(), aside.end());
+  ASSERT_EQ(aside.size(), 3u) << test::dump(log);
+  EXPECT_TRUE(readBytes(aside[0]) == onDisk[""]) << "main file changed";
+  EXPECT_TRUE(readBytes(aside[1].string()) == onDisk["-shm"]) << aside[1];
+  EXPECT_TRUE(readBytes(aside[2].string()) == onDisk["-wal"]) << aside[2];
+  EXPECT_TRUE(prefs->all().empty());
+  EXPECT_FALSE(fs::exists(file.string() + ".opening"));
+}
+
+// A batch reaches the file whole or not at all, wherever the process dies.
+TEST_F(SqlitePrefsTest, BatchIsAllOrNothingAtEveryKill) {
+  {
+    auto prefs = open();
+    prefs->setInt("MainZuanshi", 10);
+  }
+  // Kill points: after each write statement of the batch (1..2) and after its commit (3).
+  for (int killAt = 1; killAt <= 3; ++killAt) {
+    SCOPED_TRACE("killed after write event " + std::to_string(killAt));
+    const pid_t pid = fork();
+    if (pid == 0) {
+      Log quiet;
+      quiet.setEchoToStderr(false);
+      auto prefs = SqlitePrefs::open(file, quiet);
+      int events = 0;
+      prefs->setAfterWrite([&] {
+        if (++events == killAt) raise(SIGKILL);
+      });
+      {
+        PrefsBatch batch(*prefs);
+        prefs->setString("Stage1", "1#3#100");
+        prefs->setInt("MainZuanshi", 60);
+      }
+      _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    log.clear();
+    auto prefs = open();
+    const bool committed = killAt == 3;
+    EXPECT_EQ(prefs->getString("Stage1", "none"), committed ? "1#3#100" : "none");
+    EXPECT_EQ(prefs->getInt("MainZuanshi"), committed ? 60 : 10);
+    EXPECT_EQ(errorCount(log), 0) << test::dump(log);
+    prefs->setInt("MainZuanshi", 10);
+    prefs->setString("Stage1", "");
+    RawDb(file).exec("DELETE FROM prefs WHERE key = 'Stage1'");
+  }
 }
 
 TEST_F(SqlitePrefsTest, TamperedValuesGiveTheDefaultAndALogLine) {

@@ -72,11 +72,26 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileTheObjectAndTheField) {
       {R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})",
        "stage.json: /A: unknown key 'positon'"},
       {R"({"objects": [{"tag": "x"}]})", "stage.json: /: an object needs a text 'name'"},
-      {R"({"objects": [{"name": "A",)", "stage.json: not valid JSON"},
+      {R"({"objects": [{"name": "A",)",
+       "stage.json: malformed JSON: parse error at line 1, column 27"},
+      {"{\"objects\": [],\n \"x\": 1e400}",
+       "stage.json: malformed JSON: at line 2, column 7: number"},
   };
   for (const auto& c : cases) {
     const std::string err = t.loadError(c.scene, "stage.json");
     EXPECT_EQ(err.rfind(c.message, 0), 0u) << "got: " << err;
+  }
+}
+
+// Nesting deep enough to exhaust the stack of a recursive reader is refused where it starts.
+TEST_F(SceneLoaderTest, DeepNestingIsALocatedErrorNotACrash) {
+  for (const int depth : {257, 20000}) {
+    std::string nested = "{\"objects\": [], \"x\": ";
+    for (int i = 0; i < depth; ++i) nested += "[";
+    for (int i = 0; i < depth; ++i) nested += "]";
+    nested += "}";
+    EXPECT_EQ(t.loadError(nested, "deep.json"),
+              "deep.json: malformed JSON: at line 1, column 277: nested deeper than 256 levels");
   }
 }
 

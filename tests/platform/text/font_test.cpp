@@ -85,7 +85,7 @@ TEST(Font, LatinFontFallsBackToAnInstalledFaceForChinese) {
 }
 
 TEST(Font, OpenFailsWithAReasonForFilesThatAreNotFonts) {
-  const auto dir = std::filesystem::temp_directory_path() / "bc_font_test";
+  const auto dir = std::filesystem::path(BC_BINARY_DIR) / "test-scratch" / "bc_font_test";
   std::filesystem::create_directories(dir);
   const auto garbage = dir / "garbage.ttf";
   std::ofstream(garbage) << "this is not a font";

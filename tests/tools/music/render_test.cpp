@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "music/encode.h"
+#include "music/master.h"
 #include "music/score.h"
 
 namespace bc::music {
@@ -109,6 +111,46 @@ TEST_F(ScoreRender, OggAndWavFilesHoldTheRenderedAudio) {
               0.1 * rms(audio.left, 0, audio.frames()));
 
   EXPECT_EQ(fs::file_size(path("two.wav")), 44 + audio.frames() * 4);
+}
+
+TEST_F(ScoreRender, MasteringReachesTheLoudnessUnderTheTruePeakCeiling) {
+  // Quiet and loud starting points both end at the target.
+  for (const double gain : {0.05, 3.0}) {
+    SCOPED_TRACE(gain);
+    const std::string text = std::string(kTwoBars).replace(std::string(kTwoBars).find("tail 1"), 6,
+                                                           "tail 1\ngain " + std::to_string(gain));
+    StereoAudio audio = render_score(parse_score(text, "two.score"), BC_SOUNDFONT);
+    const Loudness before = measure(audio);
+    const Loudness after = master(audio);
+    EXPECT_GT(std::abs(before.integratedLufs + 14), 2) << "the render starts off the target";
+    EXPECT_NEAR(after.integratedLufs, -14, 0.3);
+    EXPECT_LE(after.truePeakDbtp, -1.5 + 0.05);
+    EXPECT_NEAR(measure(audio).integratedLufs, after.integratedLufs, 1e-9);
+  }
+}
+
+// Every track of the game, as the build shipped it: decoded, measured, and the figures written
+// beside it match.
+TEST(ShippedMusic, EveryTrackMeasuresMinus14LufsUnderMinus1Dbtp) {
+  int tracks = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(BC_GENERATED_DIR) / "music")) {
+    if (entry.path().extension() != ".ogg") continue;
+    ++tracks;
+    SCOPED_TRACE(entry.path().filename().string());
+    const Loudness l = measure(read_ogg(entry.path().string()));
+    EXPECT_NEAR(l.integratedLufs, -14, 1);
+    EXPECT_LT(l.truePeakDbtp, -1);
+    // Not muffled: the band above 2 kHz carries a fair share of the energy.
+    EXPECT_GT(l.highBandDb, -20);
+    std::ifstream in(fs::path(entry.path()).replace_extension(".loudness.json"));
+    ASSERT_TRUE(in) << "no loudness figures beside the track";
+    std::stringstream text;
+    text << in.rdbuf();
+    char lufs[64];
+    std::snprintf(lufs, sizeof lufs, "\"integrated_lufs\": %.2f", l.integratedLufs);
+    EXPECT_THAT(text.str(), HasSubstr(lufs));
+  }
+  EXPECT_GE(tracks, 6);
 }
 
 TEST_F(ScoreRender, MissingSoundfontIsAnError) {

@@ -220,5 +220,81 @@ TEST(ScoreParse, UnreadableFileIsAnError) {
   }
 }
 
+// The arrangement tools: a fill over a section's last bar, a half-time line, swing on the off
+// sixteenths, and a volume ramp sampled every sixteenth.
+TEST(ScoreParse, FillsHalfTimeSwingAndVolumeAutomation) {
+  const Score s = parse_score(R"(tempo 120
+track keys  program 0 channel 1
+track drums program 0 channel 10
+pattern beat
+  kick x...x...x...x...
+end
+pattern roll
+  snare xxxxxxxxxxxxxxxx
+end
+pattern offs
+  C4:0.25 C4:0.25 C4:0.25 C4:0.25 C4:3
+end
+section a 2
+  drums beat
+  fill drums roll
+end
+section b 2
+  drums half beat
+  keys offs
+  swing 0.5
+  volume keys 100 36
+end
+arrange a b
+)",
+                              "tools.score");
+  std::vector<double> kicks, snares, keys;
+  for (const NoteEvent& n : s.notes) {
+    if (n.track == 1 && n.key == 36) kicks.push_back(n.beat);
+    if (n.track == 1 && n.key == 38) snares.push_back(n.beat);
+    if (n.track == 0) keys.push_back(n.beat);
+  }
+  // Section a: kicks in bar 1 only, sixteen snares over bar 2. Section b: half-time kicks.
+  EXPECT_EQ(kicks, (std::vector<double>{0, 1, 2, 3, 8, 10, 12, 14}));
+  ASSERT_EQ(snares.size(), 16u);
+  EXPECT_DOUBLE_EQ(snares.front(), 4);
+  // Swing 0.5 moves the second and fourth sixteenth of a beat by half a sixteenth.
+  EXPECT_EQ(keys, (std::vector<double>{8, 8.375, 8.5, 8.875, 9, 12, 12.375, 12.5, 12.875, 13}));
+  ASSERT_FALSE(s.controls.empty());
+  EXPECT_DOUBLE_EQ(s.controls.front().beat, 8);
+  EXPECT_EQ(s.controls.front().value, 100);
+  EXPECT_EQ(s.controls.back().value, 36);
+  EXPECT_LT(s.controls.back().beat, 16);
+  for (std::size_t i = 1; i < s.controls.size(); ++i)
+    EXPECT_LT(s.controls[i].value, s.controls[i - 1].value);
+
+  struct Bad {
+    const char* section;
+    const char* fault;
+  };
+  const Bad bad[] = {
+      {"  fill drums nothing\n", "unknown pattern 'nothing'"},
+      {"  fill bass beat\n", "unknown track 'bass'"},
+      {"  volume keys 100 200\n", "volume values must be whole numbers from 0 to 127"},
+      {"  swing 0.9\n", "swing must be between 0 and 0.75 of a sixteenth"},
+      {"  drums half beat beat beat\n", "lasts 6 bars, which does not fill 2 bars"},
+  };
+  for (const Bad& b : bad) {
+    const std::string text = std::string(
+                                 "tempo 120\ntrack keys program 0 channel 1\n"
+                                 "track drums program 0 channel 10\n"
+                                 "pattern beat\n  kick x...x...x...x...\nend\n"
+                                 "section a 2\n") +
+                             b.section + "end\narrange a\n";
+    try {
+      parse_score(text, "bad.score");
+      ADD_FAILURE() << "accepted: " << b.section;
+    } catch (const ScoreError& e) {
+      EXPECT_THAT(e.what(), StartsWith("bad.score:8: ")) << b.section;
+      EXPECT_THAT(e.what(), HasSubstr(b.fault)) << b.section;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bc::music

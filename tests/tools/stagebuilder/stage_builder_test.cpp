@@ -350,20 +350,20 @@ TEST_P(SetPieceVolumes, StandWhereTheRunnerIsAtTheirMoment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stage, SetPieceVolumes,
-    ::testing::Values(VolumeCase{"AtABeat", {{"beat", 5}}, {5, 0, 20}, 90},
-                      VolumeCase{"BeatsBeforeATurn",
-                                 {{"beforeTurn", {{"turn", 1}, {"beats", 0.5}}}},
-                                 {7.5f, 0, 20},
-                                 90},
-                      VolumeCase{"AtAMusicTime", {{"seconds", 1.0}}, {0, 0, 10}, 0},
-                      VolumeCase{"BeforeTheLastTurn",
-                                 {{"beforeTurn", {{"turn", 2}, {"beats", 2}}}},
-                                 {10, 0, 25},
-                                 0}),
+    ::testing::Values(
+        VolumeCase{"AtABeat", {{"beat", 5}}, {5, 0, 20}, 90},
+        VolumeCase{
+            "BeatsBeforeATurn", {{"beforeTurn", {{"turn", 1}, {"beats", 0.5}}}}, {7.5f, 0, 20}, 90},
+        VolumeCase{"AtAMusicTime", {{"seconds", 1.0}}, {0, 0, 10}, 0},
+        VolumeCase{
+            "BeforeTheLastTurn", {{"beforeTurn", {{"turn", 2}, {"beats", 2}}}}, {10, 0, 25}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Json meshPiece(double beat, Vec3 offset) {
-  return {{"mesh", "cube"}, {"size", {1, 1, 1}}, {"beat", beat}, {"offset", {offset.x, offset.y, offset.z}}};
+  return {{"mesh", "cube"},
+          {"size", {1, 1, 1}},
+          {"beat", beat},
+          {"offset", {offset.x, offset.y, offset.z}}};
 }
 
 // Offsets are right, up and forward of the track at the piece's beat; a time in beats is
@@ -377,8 +377,8 @@ TEST(SetPieces, PlacePiecesRelativeToTheTrackAndWriteTheirTargets) {
                      {"fields", {{"overTime", {{"beats", 2}}}}},
                      {"pieces", {{"MoveObj", piece}}}}};
   const SceneJson scene = build(j);
-  const SceneJson& script = component(at(scene, "/SetPieces/SP00_GameObjMoveManager"),
-                                      "GameObjMoveManager");
+  const SceneJson& script =
+      component(at(scene, "/SetPieces/SP00_GameObjMoveManager"), "GameObjMoveManager");
   EXPECT_NEAR(script["overTime"].get<float>(), 1.0f, 1e-5);
   EXPECT_THAT(vec(script["TargetVector"]), Near(Vec3(6, 0, 25)));
   const std::string path = script["MoveObj"];
@@ -392,7 +392,7 @@ TEST(SetPieces, FixedTargetsOfAClassLandTheBodyOnTheAuthorsPlace) {
   struct Case {
     const char* cls;
     const char* field;
-    Vec3 fixed;  // the class's target; NaN on the axes it leaves alone
+    Vec3 fixed;     // the class's target; NaN on the axes it leaves alone
     Vec3 from, to;  // right, up, forward at beat 5
   };
   const float keep = std::nanf("");
@@ -483,6 +483,31 @@ TEST_P(DescriptionErrors, NameTheFileAndTheField) {
   } catch (const std::runtime_error& e) {
     EXPECT_THAT(e.what(), StartsWith(file + ": " + GetParam().field + ": "));
     EXPECT_THAT(e.what(), HasSubstr(GetParam().reason));
+  }
+}
+
+// Text that is not JSON the reader can hold: the file and the place, not an abort.
+TEST(DescriptionFile, MalformedJsonNamesTheFileAndThePlace) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "stagebuilder";
+  std::filesystem::create_directories(dir);
+  const struct {
+    std::string text;
+    const char* where;
+  } cases[] = {
+      {"{\"speed\":\n 1e400}", ": malformed JSON: at line 2, column 2: number out of range"},
+      {"{\"a\": " + std::string(3000, '[') + std::string(3000, ']') + "}",
+       ": malformed JSON: at line 1, column 262: nested deeper than 256 levels"},
+      {"{\"speed\": }", ": malformed JSON: parse error at line 1, column 11"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = (dir / "malformed.json").string();
+    std::ofstream(file) << c.text;
+    try {
+      loadDescription(file);
+      ADD_FAILURE() << "read without an error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), StartsWith(file + c.where));
+    }
   }
 }
 
@@ -582,16 +607,22 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "guideLine", "-z"},
         ErrorCase{"SetPieceOfNoClass",
-                  [](Json& j) { j["setPieces"] = {{{"class", "Nothing"}, {"beat", 5}}}; },
+                  [](Json& j) {
+                    j["setPieces"] = {{{"class", "Nothing"}, {"beat", 5}}};
+                  },
                   "setPieces[0].class", "no scenery class"},
         ErrorCase{"SetPieceWithoutItsPiece",
-                  [](Json& j) { j["setPieces"] = {{{"class", "Stage3TreeTrigger"}, {"beat", 5}}}; },
+                  [](Json& j) {
+                    j["setPieces"] = {{{"class", "Stage3TreeTrigger"}, {"beat", 5}}};
+                  },
                   "setPieces[0].pieces.treeObj", "is required"},
         ErrorCase{"SetPieceTargetTheClassFixes",
                   [](Json& j) {
                     Json p = meshPiece(5, {4, 0, 0});
                     p["to"] = {4, 2, 0};
-                    j["setPieces"] = {{{"class", "Stage3TreeTrigger"}, {"beat", 5}, {"pieces", {{"treeObj", p}}}}};
+                    j["setPieces"] = {{{"class", "Stage3TreeTrigger"},
+                                       {"beat", 5},
+                                       {"pieces", {{"treeObj", p}}}}};
                   },
                   "setPieces[0].pieces.treeObj.to", "by its own rule"},
         // Slid across the track just as the runner gets there.
@@ -599,8 +630,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Json& j) {
                     Json p = meshPiece(7, {4, 0, 0});
                     p["to"] = {0, 0, 0};
-                    j["setPieces"] = {{{"class", "GameObjMoveManager"}, {"beat", 6.2},
-                                       {"fields", {{"overTime", 0.4}}}, {"pieces", {{"MoveObj", p}}}}};
+                    j["setPieces"] = {{{"class", "GameObjMoveManager"},
+                                       {"beat", 6.2},
+                                       {"fields", {{"overTime", 0.4}}},
+                                       {"pieces", {{"MoveObj", p}}}}};
                   },
                   "setPieces[0].pieces.MoveObj", "in the runner's way"},
         // The key opens the door too late: it has not slid clear when the runner arrives.
@@ -609,12 +642,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Json p = meshPiece(5.5, {0, 0, 0});
                     p["size"] = {3, 2, 0.3};
                     p["to"] = {5, 0, 0};
-                    j["setPieces"] = {{{"class", "DoorKeyController"}, {"beat", 5.4}, {"pieces", {{"Door", p}}}}};
+                    j["setPieces"] = {
+                        {{"class", "DoorKeyController"}, {"beat", 5.4}, {"pieces", {{"Door", p}}}}};
                   },
                   "setPieces[0].pieces.Door", "in the runner's way"},
         ErrorCase{"StoneFallsOntoTheFloor",
                   [](Json& j) {
-                    j["setPieces"] = {{{"class", "FallingStoneManager"}, {"beat", 5},
+                    j["setPieces"] = {{{"class", "FallingStoneManager"},
+                                       {"beat", 5},
                                        {"pieces", {{"obj1", meshPiece(8, {0, 6, 0})}}}}};
                   },
                   "setPieces[0].pieces.obj1", "beside the floor"},

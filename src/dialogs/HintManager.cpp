@@ -1,7 +1,8 @@
-#include "home/HintManager.h"
+#include "dialogs/HintManager.h"
 
 #include "core/SavedData.h"
-#include "home/MainPageController.h"
+#include "core/Sounds.h"
+#include "core/WalletView.h"
 #include "platform/prefs/prefs.h"
 
 void HintManager::describe(bc::Fields<HintManager>& f) {
@@ -31,6 +32,7 @@ void HintManager::ShowDialog(const std::string& title, const std::string& info, 
   mActionListener = std::move(listener);
   if (ButtonText) ButtonText->text = mIsButton ? "确 定" : "关 闭";
   if (HintPage) HintPage->setActive(true);
+  playSound(services(), sound::Dialog);
   playScaleAni(tweens(), AddDialogObj, openAniArgs);
 }
 
@@ -40,16 +42,20 @@ void HintManager::ButtonHandler() {
     return;
   }
   bc::Prefs& prefs = *services().prefs;
-  const int diamonds = prefs.getInt(prefkey::MainZuanshi, 0);
+  const int diamonds = spendableBalance(prefs, prefkey::MainZuanshi, services().log);
   if (diamonds < mCostNum) {
     ShowDialog("本次花费钻石不足", "", 0, false, nullptr);
     return;
   }
-  prefs.setInt(prefkey::MainZuanshi, saturatingSub(diamonds, mCostNum));
-  refreshHomeTopBar();
-  // A copy: the action may open this dialog again and replace the stored one.
-  const auto action = mActionListener;
-  if (action) action();
+  {
+    // The charge and what it buys are stored together.
+    bc::PrefsBatch batch(prefs);
+    prefs.setInt(prefkey::MainZuanshi, saturatingSub(diamonds, mCostNum));
+    refreshWalletView();
+    // A copy: the action may open this dialog again and replace the stored one.
+    const auto action = mActionListener;
+    if (action) action();
+  }
   HiddenDialog();
 }
 
@@ -65,4 +71,8 @@ void HintManager::HiddenDialog() {
 
 void HintManager::OnCompleteAni() {
   if (HintPage) HintPage->setActive(false);
+}
+
+void registerDialogComponents(bc::ComponentRegistry& registry) {
+  registry.add<HintManager>("HintManager");
 }

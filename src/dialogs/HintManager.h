@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "home/DialogAnimation.h"
+#include "dialogs/DialogAnimation.h"
 #include "platform/behaviour/behaviour.h"
 #include "platform/scene/registry.h"
 #include "platform/ui/widgets.h"
@@ -43,3 +43,5 @@ class HintManager : public bc::Behaviour {
   void HiddenDialog();
   void OnCompleteAni();
 };
+
+void registerDialogComponents(bc::ComponentRegistry& registry);

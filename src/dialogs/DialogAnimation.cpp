@@ -1,4 +1,4 @@
-#include "home/DialogAnimation.h"
+#include "dialogs/DialogAnimation.h"
 
 #include "platform/object/object.h"
 

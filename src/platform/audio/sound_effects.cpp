@@ -1,0 +1,62 @@
+#include "platform/audio/sound_effects.h"
+
+#include "platform/assets/assets.h"
+#include "platform/log/log.h"
+
+namespace bc {
+
+SoundEffects::SoundEffects(Mixer& mixer, Assets& assets, Log* log)
+    : mixer_(mixer), assets_(assets), log_(log) {
+  for (int i = 0; i < kVoices; ++i) {
+    const Mixer::VoiceId id = mixer_.createVoice();
+    if (id == Mixer::kNoVoice) break;
+    mixer_.setBus(id, Mixer::Bus::Effects);
+    voices_.push_back(id);
+    startedAt_.push_back(0);
+  }
+}
+
+SoundEffects::~SoundEffects() {
+  for (const Mixer::VoiceId id : voices_) mixer_.destroyVoice(id);
+}
+
+std::shared_ptr<const AudioClip> SoundEffects::clipFor(std::string_view name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  std::string error;
+  auto clip = assets_.get<AudioClip>("sfx/" + std::string(name) + ".wav", error);
+  if (!clip && log_) log_->error("sound effect '" + std::string(name) + "': " + error);
+  clips_.emplace(std::string(name), clip);
+  return clip;
+}
+
+Mixer::VoiceId SoundEffects::takeVoice() {
+  std::size_t pick = 0;
+  for (std::size_t i = 0; i < voices_.size(); ++i) {
+    if (!mixer_.isPlaying(voices_[i])) {
+      pick = i;
+      break;
+    }
+    if (startedAt_[i] < startedAt_[pick]) pick = i;
+  }
+  startedAt_[pick] = ++plays_;
+  return voices_[pick];
+}
+
+void SoundEffects::preload(std::string_view name) {
+  clipFor(name);
+}
+
+void SoundEffects::play(std::string_view name) {
+  playAt(name, Mixer::kNoVoice, 0);
+}
+
+void SoundEffects::playAt(std::string_view name, Mixer::VoiceId reference,
+                          double referenceSeconds) {
+  auto clip = clipFor(name);
+  if (!clip || voices_.empty()) return;
+  const Mixer::VoiceId id = takeVoice();
+  if (mixer_.clip(id) != clip) mixer_.setClip(id, std::move(clip));
+  mixer_.playAt(id, reference, referenceSeconds);
+}
+
+}  // namespace bc

@@ -1,0 +1,50 @@
+// SoundEffects: short clips by name ("tick" plays "sfx/tick.wav" from the assets), on the mixer's
+// effects bus, through a fixed pool of voices so effects overlap without allocating per play.
+//
+// A clip is loaded on its first play (or by preload()) and kept for the service's life; a name
+// that does not load is logged once and then stays silent. When every voice is busy the one that
+// started longest ago is taken over. Main thread only; the Mixer and the Assets must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/mixer.h"
+
+namespace bc {
+
+class Assets;
+class Log;
+
+class SoundEffects {
+ public:
+  static constexpr int kVoices = 8;
+
+  SoundEffects(Mixer& mixer, Assets& assets, Log* log);
+  ~SoundEffects();
+  SoundEffects(const SoundEffects&) = delete;
+  SoundEffects& operator=(const SoundEffects&) = delete;
+
+  void preload(std::string_view name);
+  void play(std::string_view name);
+  // Starts the effect when `reference` reaches `referenceSeconds` of its clip (Mixer::playAt).
+  void playAt(std::string_view name, Mixer::VoiceId reference, double referenceSeconds);
+
+ private:
+  std::shared_ptr<const AudioClip> clipFor(std::string_view name);
+  Mixer::VoiceId takeVoice();
+
+  Mixer& mixer_;
+  Assets& assets_;
+  Log* log_;
+  std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;  // null: failed
+  std::vector<Mixer::VoiceId> voices_;
+  std::vector<std::uint64_t> startedAt_;  // play count when each voice last started
+  std::uint64_t plays_ = 0;
+};
+
+}  // namespace bc
