@@ -138,7 +138,7 @@ case "$cmd" in
     ;;
   format-check)
     # Every tracked C++ file as clang-format writes it; CI runs this first.
-    ensure_packages
+    ensure_packages test-packages.txt
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
     ;;
   *)
