@@ -1,6 +1,9 @@
-// BM_StageFrame/<k>: one full headless frame of the largest shipped stage, driven along its track
-// by the autoplayer, with k copies of its scenery (k = 1: the stage as shipped). The extra copies
-// sit far to the side of the track (+200 x per copy) so they never touch the run.
+// BM_StageFrame/<n>: one full headless frame of shipped stage n ("Stage<n>"), driven along its
+// track by the autoplayer, on the simulated audio device, music streamed as the game loads it
+// (decoded between measured frames, as the decoder thread does at real time).
+// BM_StageFrameScenery/<k>: the largest shipped stage with k copies of its scenery (k = 1: as
+// shipped). The extra copies sit far to the side of the track (+200 x per copy) so they never
+// touch the run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -108,7 +111,7 @@ struct Run {
   std::unique_ptr<bc::InputSource> autoplayer;
   size_t loadErrors = 0;
 
-  explicit Run(int k) {
+  Run(const std::filesystem::path& file, int k) {
     resetSharedState();
     log.setEchoToStderr(false);
     scenes.addSceneDir(std::filesystem::path(BC_ASSET_DIR) / "scenes");
@@ -134,7 +137,6 @@ struct Run {
     engine->addSystem(&ui);
     engine->setAudioPump([this](double d) { audio->pump(d); });
 
-    const auto file = largestStage();
     std::ifstream in(file);
     const json scene = withSceneryCopies(json::parse(in), k);
     std::string error;
@@ -150,10 +152,22 @@ struct Run {
   ~Run() { resetSharedState(); }
 };
 
-void BM_StageFrame(benchmark::State& state) {
-  Run run(static_cast<int>(state.range(0)));
+std::filesystem::path stageFile(int n) {
+  return std::filesystem::path(BC_GENERATED_DIR) / "stages" /
+         ("Stage" + std::to_string(n) + ".json");
+}
+
+void measureFrames(benchmark::State& state, Run& run) {
   const size_t turnsBefore = static_cast<const Autoplayer&>(*run.autoplayer).turnsLeft();
-  for (auto _ : state) run.engine->frame(1.0 / 60);
+  for (auto _ : state) {
+    run.engine->frame(1.0 / 60);
+    // At 60 frames a second the mixer's decoder thread keeps the music half a second ahead, so a
+    // frame finds it decoded; back to back, frames outrun it. Its share is done here, untimed
+    // (the whole-process figures of bench/process_figures.sh count it).
+    state.PauseTiming();
+    run.mixer.decodeAhead(0.5);
+    state.ResumeTiming();
+  }
   const MainLine* line = MainLine::instance;
   size_t errors = 0;
   for (const auto& e : run.log.entries()) errors += e.level == bc::LogLevel::Error;
@@ -164,7 +178,22 @@ void BM_StageFrame(benchmark::State& state) {
   state.counters["turns_left"] =
       static_cast<double>(static_cast<const Autoplayer&>(*run.autoplayer).turnsLeft());
 }
+void BM_StageFrame(benchmark::State& state) {
+  Run run(stageFile(static_cast<int>(state.range(0))), 1);
+  measureFrames(state, run);
+}
+
+void BM_StageFrameScenery(benchmark::State& state) {
+  Run run(largestStage(), static_cast<int>(state.range(0)));
+  measureFrames(state, run);
+}
+
+void stageArgs(benchmark::internal::Benchmark* b) {
+  for (int n = 1; std::filesystem::exists(stageFile(n)); ++n) b->Arg(n);
+}
+
 // 1800 measured frames = 30 s of play after the warm-up, so every frame is inside the run.
-BENCHMARK(BM_StageFrame)->Arg(1)->Arg(10)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageFrame)->Apply(stageArgs)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageFrameScenery)->Arg(1)->Arg(10)->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

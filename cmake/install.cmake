@@ -11,7 +11,11 @@ set(BC_APP_ID org.beatcar.Beatcar)
 set(BC_DATA_DEST ${CMAKE_INSTALL_DATADIR}/beatcar)
 
 # The game's content is built before the game, so `--target beatcar` alone gives a playable tree.
-add_dependencies(beatcar bc_stages bc_music bc_icons)
+foreach(content bc_stages bc_music bc_icons bc_sfx)
+  if(TARGET ${content})
+    add_dependencies(beatcar ${content})
+  endif()
+endforeach()
 
 # The application icon at the sizes desktops ask for, and the window's own.
 set(bc_app_icon_sizes 48 64 128 256)
@@ -38,10 +42,11 @@ configure_file(${PROJECT_SOURCE_DIR}/desktop/${BC_APP_ID}.metainfo.xml.in
 install(TARGETS beatcar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${BC_ASSET_DIR}/ DESTINATION ${BC_DATA_DEST}/assets
         PATTERN "*.score" EXCLUDE)
-install(DIRECTORY ${BC_GENERATED_DIR}/stages ${BC_GENERATED_DIR}/icons ${BC_GENERATED_DIR}/app-icon
-        DESTINATION ${BC_DATA_DEST}/generated)
-install(DIRECTORY ${BC_GENERATED_DIR}/music DESTINATION ${BC_DATA_DEST}/generated
-        FILES_MATCHING PATTERN "*.ogg")
+# Everything built for the game but the notice server's content and the build's own notes (beat
+# lists and loudness figures of the music).
+install(DIRECTORY ${BC_GENERATED_DIR}/ DESTINATION ${BC_DATA_DEST}/generated
+        PATTERN "server" EXCLUDE PATTERN "*.beats" EXCLUDE REGEX "music/[^/]*\\.json$" EXCLUDE
+        PATTERN "*.tmp" EXCLUDE PATTERN "*.part" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/${BC_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/beatcar.svg

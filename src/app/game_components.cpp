@@ -1,5 +1,9 @@
 #include "app/game_components.h"
 
+#include "platform/object/services.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+
 // Game folders' registration headers are included here, one line each.
 #include "app/HomeReport.h"
 #include "autoplay/TurnMarker.h"
@@ -16,6 +20,7 @@
 #include "run/RunReport.h"
 #include "runpages/ShowPageManager.h"
 #include "scenery/SceneryComponents.h"
+#include "select/DirectStageStart.h"
 #include "select/LoadingManager.h"
 #include "select/ScrollRectHelper.h"
 
@@ -34,8 +39,10 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerDecorComponents(registry);
 }
 
-void applyStartOptions(const Options& options) {
-  applyRunStartOptions(options.mode, options.checkpoint);
+void applyStartOptions(const Options& options, const bc::Services& services) {
+  const auto home = services.scenes->fileFor("MainPage");
+  prepareDirectStageStart(*services.prefs, *services.log, home.value_or("MainPage.json"),
+                          options.scene, options.mode, options.checkpoint);
 }
 
 void restoreGameStatics() {

@@ -15,8 +15,9 @@ struct Services;
 namespace beatcar {
 
 void registerGameComponents(bc::ComponentRegistry& registry);
-// Applies --mode / --checkpoint (and the like) to the shared state before the first scene exists.
-void applyStartOptions(const Options& options);
+// Applies --scene / --mode / --checkpoint to the shared state (and, for a carousel stage opened
+// directly, seeds the store as the home scene would) before the first scene exists.
+void applyStartOptions(const Options& options, const bc::Services& services);
 // Puts every process-wide static of the game back to its process-start value: the shared state,
 // the loading scene's next scene, the award lists, the last result, the spectrum levels and the
 // follow camera's smoothing. Tests and benchmarks that run many scenes in one process call it.

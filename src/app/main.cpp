@@ -196,7 +196,6 @@ int main(int argc, char** argv) {
   bc::ComponentRegistry registry;
   beatcar::registerPlatformComponents(registry);
   beatcar::registerGameComponents(registry);
-  beatcar::applyStartOptions(opt);
 
   bc::InputState input;
   bc::Services services;
@@ -227,14 +226,18 @@ int main(int argc, char** argv) {
   // Headless runs and tests answer ads from a script; a window shows the local rewarded video.
   std::unique_ptr<bc::AdsService> ads;
   bc::DesktopAds* desktopAds = nullptr;
+  bc::ScriptedAds* scriptedAds = nullptr;
   if (opt.headless) {
-    ads = std::make_unique<bc::ScriptedAds>();
+    auto a = std::make_unique<bc::ScriptedAds>();
+    scriptedAds = a.get();
+    ads = std::move(a);
   } else {
     auto d = std::make_unique<bc::DesktopAds>();
     desktopAds = d.get();
     ads = std::move(d);
   }
   services.ads = ads.get();
+  beatcar::applyStartOptions(opt, services);
   bc::Mixer mixer;
   services.mixer = &mixer;
   applySoundPrefs(*prefs, mixer);
@@ -289,6 +292,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     script = std::make_unique<bc::ScriptedInput>(std::move(parsed.events));
+    // "ad" lines answer the scripted ads service; a window shows real videos and ignores them.
+    script->setAdAnswerHook([scriptedAds, &log](const std::string& answer) {
+      if (!scriptedAds) {
+        log.info("input script: \"ad " + answer + "\" ignored: videos are scripted headless only");
+        return;
+      }
+      scriptedAds->queueResult(answer == "finished"  ? bc::ShowResult::Finished
+                               : answer == "skipped" ? bc::ShowResult::Skipped
+                                                     : bc::ShowResult::Failed);
+    });
   }
 
   bc::Engine engine(services, registry, scenes, input);
@@ -326,6 +339,8 @@ int main(int argc, char** argv) {
     if (opt.seconds) maxFrames = static_cast<long>(std::llround(*opt.seconds * opt.fps));
     if (maxFrames < 0) maxFrames = 60L * 60 * opt.fps;  // headless runs stop after an hour at most
     for (long i = 0; i < maxFrames && !scenes.quitRequested(); ++i) {
+      // With --net-sync a reply lands in the frame after its request whatever the network's speed.
+      if (opt.netSync) http.waitForReplies();
       engine.frame(dt);
       simSeconds = engine.seconds();
     }

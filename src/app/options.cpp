@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <cstdio>
+
 #include <CLI/CLI.hpp>
 
 #include "app/version.h"
@@ -40,10 +42,18 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--lang", o.lang, "language of the texts for this run (default: the settings')")
       ->check(CLI::IsMember({"zh", "en"}));
   app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
+  auto* net =
+      app.add_flag("--net-sync", o.netSync,
+                   "headless: the simulated clock waits for each HTTP reply or its timeout");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  if (o.netSync && !o.headless) {
+    std::fprintf(stderr, "beatcar: %s needs --headless (a window runs on the wall clock)\n",
+                 net->get_name().c_str());
+    return 2;
   }
   return std::nullopt;
 }

@@ -26,6 +26,7 @@ struct Options {
   std::optional<int> noticePort;  // over the configuration's: run.sh passes the port it started
   std::string lang;               // "zh" or "en"; empty: the one chosen in the settings
   bool listScenes = false;
+  bool netSync = false;  // headless: each frame waits for the HTTP replies in flight
 };
 
 // Parses argv; returns the exit code to stop with (0 after --help) or nullopt to go on.

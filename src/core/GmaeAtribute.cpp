@@ -2,12 +2,16 @@
 
 #include "core/TextFields.h"
 
-void setStageStartState(int stageIndex, bool isNormal, const std::string& lightControl,
-                        int carHelpLine) {
-  GmaeAtribute::currentStageCheckPoint = 0;
+void setStageLights(const std::string& lightControl) {
   const auto light = splitText(lightControl);
   GmaeAtribute::isLightFlg = light[0] == "1";
   GmaeAtribute::isLightControlFlg = light.size() > 1 && light[1] == "1";
+}
+
+void setStageStartState(int stageIndex, bool isNormal, const std::string& lightControl,
+                        int carHelpLine) {
+  GmaeAtribute::currentStageCheckPoint = 0;
+  setStageLights(lightControl);
   GmaeAtribute::carHelpLineNum = carHelpLine;
   GmaeAtribute::isLineFlg = false;
   GmaeAtribute::stars = 0;

@@ -14,36 +14,37 @@
 
 // Every shared member once: type, name, process-start value. The class below, the reset and the
 // report's "shared" block are written from this list. Const members are names, never reset.
-#define GMAE_ATRIBUTE_MEMBERS(X)                                                           \
-  /* Checkpoint at which the next stage scene places the runner: 0, 1 or 2. */             \
-  X(int, currentStageCheckPoint, 0)                                                        \
-  /* The stage scene opens with its start page. */                                         \
-  X(bool, isShowStart, true)                                                               \
-  X(bool, isLightFlg, false)                                                               \
-  /* The stage lets the player switch the car's lights on. */                              \
-  X(bool, isLightControlFlg, false)                                                        \
-  /* The guide line is shown. */                                                           \
-  X(bool, isLineFlg, false)                                                                \
-  /* Stars collected in the run in play. */                                                \
-  X(int, stars, 0)                                                                         \
-  /* Template of the chosen car, kept alive across scene loads; empty until the home scene \
-     sets it. */                                                                           \
-  X(KeptTemplate, currentCarObj, nullptr)                                                  \
-  /* Normal mode (record family "Stage") or special mode ("StageS"). */                    \
-  X(bool, isNormal, false)                                                                 \
-  /* Index of the current stage in the carousel; its record number is this + 1. */         \
-  X(int, currentMusicIndex, 0)                                                             \
-  /* Guide-line length of the chosen car. */                                               \
-  X(int, carHelpLineNum, 0)                                                                \
-  /* Stars owned over all stages, as last counted by the carousel. */                      \
-  X(int, currentOwnStars, 0)                                                               \
-  /* The first tap in the stage scene may start the run. */                                \
-  X(bool, startButton, true)                                                               \
-  /* The stage scene shows the pulsing tutorial hand. */                                   \
-  X(bool, isFirstStageTarget, false)                                                       \
-  /* Names of the preference keys that flag first-run seeding; readers take the key from   \
-     here. */                                                                              \
-  X(const std::string, ItemDataVersion, "ItemDataFlg0")                                    \
+#define GMAE_ATRIBUTE_MEMBERS(X)                                                               \
+  /* Checkpoint at which the next stage scene places the runner: 0, 1 or 2. */                 \
+  X(int, currentStageCheckPoint, 0)                                                            \
+  /* The stage scene opens with its start page. */                                             \
+  X(bool, isShowStart, true)                                                                   \
+  X(bool, isLightFlg, false)                                                                   \
+  /* The stage lets the player switch the car's lights on. */                                  \
+  X(bool, isLightControlFlg, false)                                                            \
+  /* The guide line is shown. */                                                               \
+  X(bool, isLineFlg, false)                                                                    \
+  /* Stars collected in the run in play. */                                                    \
+  X(int, stars, 0)                                                                             \
+  /* Template of the chosen car, kept alive across scene loads; empty until the home scene     \
+     sets it. */                                                                               \
+  X(KeptTemplate, currentCarObj, nullptr)                                                      \
+  /* Normal mode (record family "Stage") or special mode ("StageS"). */                        \
+  X(bool, isNormal, false)                                                                     \
+  /* Index of the current stage in the carousel; its record number is this + 1. -1: the        \
+     scene in play is no carousel stage (opened directly), and a run there records nothing. */ \
+  X(int, currentMusicIndex, 0)                                                                 \
+  /* Guide-line length of the chosen car. */                                                   \
+  X(int, carHelpLineNum, 0)                                                                    \
+  /* Stars owned over all stages, as last counted by the carousel. */                          \
+  X(int, currentOwnStars, 0)                                                                   \
+  /* The first tap in the stage scene may start the run. */                                    \
+  X(bool, startButton, true)                                                                   \
+  /* The stage scene shows the pulsing tutorial hand. */                                       \
+  X(bool, isFirstStageTarget, false)                                                           \
+  /* Names of the preference keys that flag first-run seeding; readers take the key from       \
+     here. */                                                                                  \
+  X(const std::string, ItemDataVersion, "ItemDataFlg0")                                        \
   X(const std::string, StageDataVersion, "StageDataFlg0")
 
 class GmaeAtribute {
@@ -54,6 +55,9 @@ class GmaeAtribute {
   GMAE_ATRIBUTE_MEMBERS(GMAE_ATRIBUTE_DECLARE)
 #undef GMAE_ATRIBUTE_DECLARE
 };
+
+// Headlights from a stage's light setting "a#b": a lights on, b the player may switch them.
+void setStageLights(const std::string& lightControl);
 
 // The shared-state steps of starting a stage from the carousel, after its energy was spent:
 // checkpoint 0, lights from the stage's light setting "a#b", the car's guide-line length, mode,

@@ -32,6 +32,9 @@ inline constexpr int kFullVolume = 100;
 
 // Plays an effect when the services have an effect player (tests may run without one).
 void playSound(const bc::Services& services, std::string_view name);
+// Plays the scene's own version of an effect ("success_Stage3": in that stage's key) when the
+// build made one, else the plain effect.
+void playSceneSound(const bc::Services& services, std::string_view name);
 // Gain of a stored slider value (0..100, held to the range).
 float volumeGain(int sliderValue);
 // Reads the three audio preferences and applies them to the mixer's buses and mute.

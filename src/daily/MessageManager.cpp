@@ -5,6 +5,7 @@
 #include "daily/JsonObjectModel.h"
 #include "daily/MessaageDialogManager.h"
 #include "daily/NoticeServer.h"
+#include "platform/log/log.h"
 #include "platform/ui/widgets.h"
 
 namespace {
@@ -77,11 +78,20 @@ bc::Routine MessageManager::initMessageData() {
     co_return;
   }
   JsonObjectModel reply;
-  if (!readJsonObjectModel(request->result().body, reply, error)) {
+  NoticeReplyGaps gaps;
+  if (!readJsonObjectModel(request->result().body, reply, error, gaps)) {
     logNetError(services(), "unusable notice list: " + error);
     showState(NoticeState::Unreachable);
     co_return;
   }
+  // One bad entry costs only itself: the others are shown, and the reply gets one line.
+  if (gaps.skipped)
+    logNetError(services(), "notice list: " + std::to_string(gaps.skipped) +
+                                " unusable entries skipped (first: " + gaps.firstSkipped + ")");
+  if (gaps.dropped && services().log)
+    services().log->info("notice list: " + std::to_string(gaps.dropped) +
+                         " notices after the first " + std::to_string(kMaxNotices) + " dropped");
+  messages.reserve(messages.size() + reply.datas.size());
   for (const JsonArrayModel& entry : reply.datas)
     AddItem(entry.title, kNoticeType, entry.time, entry.content);
   showState(messages.empty() ? NoticeState::Empty : NoticeState::Shown);

@@ -16,6 +16,7 @@ constexpr int kStep = 100;
 void MineManager::describe(bc::Fields<MineManager>& f) {
   f.required("InfoText", &MineManager::InfoText);
   f.required("TimeText", &MineManager::TimeText);
+  f("InfoPlate", &MineManager::InfoPlate);
   f.method("addTimeHandler", &MineManager::addTimeHandler);
   f.method("subTimeHandler", &MineManager::subTimeHandler);
   f.method("ShowAboutDialogHandler", &MineManager::ShowAboutDialogHandler);
@@ -44,6 +45,8 @@ int MineManager::calDoTime(int spanTime) {
 }
 
 void MineManager::InfoTextShow(int NewGameTimeSpan) {
+  // An empty plate under the label at 0 would read as a missing word.
+  if (InfoPlate) InfoPlate->setActive(NewGameTimeSpan != 0);
   if (!InfoText) return;
   if (NewGameTimeSpan > 0) {
     InfoText->color = kAdvanceColour;

@@ -11,6 +11,8 @@ class MineManager : public bc::Behaviour {
  public:
   bc::Text* InfoText = nullptr;  // direction label: "提前" / "延时" / empty
   bc::Text* TimeText = nullptr;  // value label, in decimal
+  // Optional backing of the direction label: shown only while the label has a word to show.
+  bc::Object* InfoPlate = nullptr;
 
   static void describe(bc::Fields<MineManager>& f);
 

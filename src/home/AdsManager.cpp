@@ -29,26 +29,33 @@ void AdsManager::ShowRewardedAd(std::function<void()> listener) {
   if (!ads || !ads->isReady(kPlacement)) return;
   mActionListener = std::move(listener);
   std::weak_ptr<AdsManager*> self = alive_;
-  ads->show(kPlacement, [self](bc::ShowResult result) {
+  // The log outlives every scene: the result is logged even when this scene is gone by then;
+  // only the payment needs the adapter.
+  bc::Log* log = services().log;
+  ads->show(kPlacement, [self, log](bc::ShowResult result) {
+    logShowResult(log, result);
     if (auto slot = self.lock(); slot && *slot) (*slot)->HandleShowResult(result);
   });
 }
 
-void AdsManager::HandleShowResult(bc::ShowResult result) {
-  bc::Log* log = services().log;
+void AdsManager::logShowResult(bc::Log* log, bc::ShowResult result) {
+  if (!log) return;
   switch (result) {
     case bc::ShowResult::Failed:
-      if (log) log->error("The ad failed to be shown.");
+      log->error("The ad failed to be shown.");
       break;
     case bc::ShowResult::Skipped:
-      if (log) log->info("The ad was skipped before reaching the end.");
+      log->info("The ad was skipped before reaching the end.");
       break;
-    case bc::ShowResult::Finished: {
-      if (log) log->info("The ad was successfully shown.");
-      // A copy: the action may start another video and replace the stored one.
-      const auto action = mActionListener;
-      if (action) action();
+    case bc::ShowResult::Finished:
+      log->info("The ad was successfully shown.");
       break;
-    }
   }
+}
+
+void AdsManager::HandleShowResult(bc::ShowResult result) {
+  if (result != bc::ShowResult::Finished) return;
+  // A copy: the action may start another video and replace the stored one.
+  const auto action = mActionListener;
+  if (action) action();
 }

@@ -1,7 +1,8 @@
 // The rewarded-ad adapter: the one user of the platform's ads service. It initialises the
 // service at creation and shows the "rewardedVideo" placement; the caller's action runs only
-// after a Finished result, later, on the main thread. Not ready: nothing at all. Failed or
-// skipped: a log entry only. A result that arrives after this adapter's scene is gone is dropped.
+// after a Finished result, later, on the main thread. Not ready: nothing at all. Every result is
+// logged (failed, skipped, finished), also one that arrives after this adapter's scene is gone;
+// such a late result pays nothing.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,7 @@ class AdsManager : public bc::Behaviour {
 
  private:
   void HandleShowResult(bc::ShowResult result);
+  static void logShowResult(bc::Log* log, bc::ShowResult result);
 
   // Result callbacks hold this weakly: the ads service outlives every scene.
   std::shared_ptr<AdsManager*> alive_;

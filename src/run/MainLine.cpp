@@ -115,9 +115,9 @@ void MainLine::onCreate() {
   };
   if (k >= 0 && k <= 2) {
     const CheckPoint& p = points[k];
-    // A negative offset near the stage start would cue before the music begins.
-    const float cue = std::max(0.0f, p.time + BaseSpanTime + offset);
-    if (StartAudio) StartAudio->setTime(cue);
+    // A cue before 0 (a negative offset at the stage start) is a silent lead-in: the run's clock
+    // reads the negative time and the music begins when it reaches 0.
+    if (StartAudio) StartAudio->setTime(p.time + BaseSpanTime + offset);
     object().setPosition(p.position);
     InitCarmeraVector = p.cameraOffset;
     InitCarmeraRoation = p.cameraTurn;
@@ -192,9 +192,11 @@ void MainLine::onContactEnd(const bc::Contact&) {
 }
 
 void MainLine::doCollisionGameOver() {
-  // Once the end trigger took the steering, the run is won: nothing can fail it any more.
-  if (over || win) return;
+  // Only the run's end blocks a fail: past the end trigger a fall onto the Wall still fails (the
+  // run pages keep one result per run, so a fail after a success shows nothing).
+  if (over) return;
   over = true;
+  noteRunEnd();
   clipCurrent = StartAudio ? static_cast<float>(StartAudio->time()) : 0.0f;
   int rate = 0;
   if (clipLength > 0) {
@@ -204,6 +206,15 @@ void MainLine::doCollisionGameOver() {
   if (ShowPageManager::instance)
     ShowPageManager::instance->showFailPage(ShowPageManager::instance->lifeFlg, rate);
   if (StartAudio) StartAudio->stop();
+}
+
+void MainLine::noteRunEnd() {
+  if (!musicAtEnd_) musicAtEnd_ = StartAudio ? StartAudio->time() : 0.0;
+}
+
+double MainLine::musicPosition() const {
+  if (musicAtEnd_) return *musicAtEnd_;
+  return StartAudio ? StartAudio->time() : 0.0;
 }
 
 void MainLine::gameoverAni() {

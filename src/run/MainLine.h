@@ -24,6 +24,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/audio/audio_source.h"
 #include "platform/behaviour/behaviour.h"
@@ -107,6 +108,7 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   int LongClickTimes = 0;
   int clickTime = 0;
   int starsInScene_ = 0;
+  std::optional<double> musicAtEnd_;
 
  public:
   static void describe(bc::Fields<MainLine>& f);
@@ -135,6 +137,11 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   // The heading (world Euler angles) the next turn gives, without turning.
   bc::Vec3 headingAfterTurn() const;
   int starsInScene() const { return starsInScene_; }
+  // Keeps where the music stood when the run ended (a fail or the Ending), before it is stopped
+  // and rewound; the first call of a run counts.
+  void noteRunEnd();
+  // The music position now, or where it stood at the run's end.
+  double musicPosition() const;
 
  private:
   void turn();

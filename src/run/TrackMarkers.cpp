@@ -43,6 +43,7 @@ void HeartShowManager::onUpdate() {
 
 void Ending::onTriggerEnter(const bc::Contact& c) {
   if (!isRunner(c)) return;
+  if (MainLine::instance) MainLine::instance->noteRunEnd();
   if (StartAudio) StartAudio->stop();
   if (ShowPageManager::instance) ShowPageManager::instance->showSuccessPage();
 }

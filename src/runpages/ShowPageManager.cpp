@@ -180,7 +180,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
   rate = std::clamp(rate, 0, 99);
   lastResult = "fail";
   lastRate = rate;
-  playSound(services(), sound::Fail);
+  playSceneSound(services(), sound::Fail);
 
   setActive(starsObj, false);
   setActive(FailButtons, true);
@@ -272,7 +272,7 @@ void ShowPageManager::showSuccessPage() {
   resultShown_ = true;
   lastResult = "success";
   lastRate = 100;
-  playSound(services(), sound::Success);
+  playSceneSound(services(), sound::Success);
 
   setActive(SuccessButtons, true);
   setActive(GameResult, true);
@@ -349,6 +349,11 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 // --- the record update ---
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
+  // A scene opened directly that is no carousel stage has no record to write.
+  if (key < 0) {
+    setActive(AwardObj, false);
+    return;
+  }
   bc::Prefs& prefs = *services().prefs;
   // The record guards the first-clear award: both are stored together or, after a kill, neither.
   bc::PrefsBatch batch(prefs);

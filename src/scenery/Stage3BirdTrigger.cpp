@@ -10,7 +10,8 @@ void Stage3BirdTrigger::describe(bc::Fields<Stage3BirdTrigger>& f) {
 }
 
 void Stage3BirdTrigger::onCreate() {
-  animation = birdObj->get<bc::AnimationPlayer>();
+  // A stage places the bird's template inside a piece wrapper: its flight is on the template.
+  animation = birdObj->getInChildren<bc::AnimationPlayer>();
 }
 
 void Stage3BirdTrigger::onUpdate() {

@@ -2,7 +2,8 @@
 //
 // Waiting (isShow clear) or following (isShow set). The runner's entry starts the following: each
 // frame the bird glides (smooth damp, 2 s) towards the car plus HeightVector while it is not ahead
-// of the car in z; once it is ahead it plays "flyNormal" and is left to that clip.
+// of the car in z; once it is ahead it plays "flyNormal" (on the bird or the first of its
+// descendants with an animation player) and is left to that clip.
 #pragma once
 
 #include "platform/behaviour/behaviour.h"

@@ -24,6 +24,8 @@ struct SettingsPage : DailyHome {
     EXPECT_EQ(text("/Canvas/MinePage/Info"), direction);
     EXPECT_EQ(t.obj("/Canvas/MinePage/Info").get<bc::Text>()->color, colour);
     EXPECT_EQ(pref("GameTimeSpan"), value);
+    EXPECT_EQ(t.obj("/Canvas/MinePage/InfoPlate").activeSelf(), !direction.empty())
+        << "the plate backs a word, never an empty label";
   }
 };
 
@@ -31,6 +33,7 @@ TEST_F(SettingsPage, OffsetLabelsFollowThePresses) {
   openHome();
   EXPECT_EQ(text("/Canvas/MinePage/Time"), "0");
   EXPECT_EQ(text("/Canvas/MinePage/Info"), "");
+  EXPECT_FALSE(t.obj("/Canvas/MinePage/InfoPlate").activeSelf());
 
   struct Step {
     const char* button;

@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "daily/MessageManager.h"
 #include "daily/notice_servers.h"
 #include "platform/image/image.h"
+#include "platform/text/font.h"
+#include "platform/text/text_layout.h"
 #include "platform/ui/widgets.h"
 
 namespace {
@@ -145,6 +149,37 @@ TEST(NoticeServerScript, TellsOursFromAForeignListenerAndStartsOnAFreePort) {
   std::filesystem::remove_all(run);
 }
 
+// A notice that sends the player to a page names it as its tab is labelled on the home scene.
+TEST(NoticeServer, PublishedNoticesNameTabsByTheirLabels) {
+  const auto home =
+      nlohmann::json::parse(dailytest::readFile(BC_ASSET_DIR "/scenes/MainPage.json"));
+  std::vector<std::string> labels;
+  std::function<void(const nlohmann::json&, const std::string&)> walk =
+      [&](const nlohmann::json& o, const std::string& path) {
+        const std::string here = path + "/" + o.value("name", "");
+        if (here.find("/TabBar/") != std::string::npos && o.contains("components"))
+          for (const auto& c : o["components"])
+            if (c.value("class", "") == "Text") labels.push_back(c.value("text", ""));
+        if (o.contains("children"))
+          for (const auto& k : o["children"]) walk(k, here);
+      };
+  for (const auto& o : home.at("objects")) walk(o, "");
+  ASSERT_FALSE(labels.empty());
+  int named = 0;
+  for (const Notice& n : publishedNotices()) {
+    // “<tab>”页面
+    for (size_t at = n.content.find("”页面"); at != std::string::npos;
+         at = n.content.find("”页面", at + 1)) {
+      const size_t open = n.content.rfind("“", at);
+      ASSERT_NE(open, std::string::npos);
+      const std::string tab = n.content.substr(open + 3, at - open - 3);
+      EXPECT_NE(std::find(labels.begin(), labels.end(), tab), labels.end()) << tab;
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0) << "the timing-offset tip names the settings tab";
+}
+
 TEST_F(NoticeList, ItemsFromTheNoticeServerStackAndOpenTheDialog) {
   const int port = dailytest::noticeServerPort();
   ASSERT_GT(port, 0) << "the notice server is not running: run this suite through ctest";
@@ -208,14 +243,6 @@ TEST_F(NoticeList, AFailedOrUnusableReplyAddsNothingAndLogsOneLine) {
       {"no datas", 200, R"({"data": []})", "member 'datas' missing"},
       {"datas not a list", 200, R"({"datas": {"title": "a"}})", "member 'datas' is not an array"},
       {"not an object", 200, R"([{"title": "a", "content": "b", "time": "c"}])", "datas"},
-      {"entry not an object", 200, R"({"datas": ["a"]})", "member 'datas' item 0"},
-      {"missing member", 200,
-       R"({"datas": [{"title": "a", "content": "b", "time": "c"}, {"title": "a", "content": "b"}]})",
-       "member 'datas' item 1: member 'time' missing"},
-      {"number for a text", 200, R"({"datas": [{"title": 7, "content": "b", "time": "c"}]})",
-       "member 'title' is not a text"},
-      {"null for a text", 200, R"({"datas": [{"title": "a", "content": null, "time": "c"}]})",
-       "member 'content' is not a text"},
       {"bad UTF-8", 200,
        "{\"datas\": [{\"title\": \"\xff\", \"content\": \"b\", \"time\": \"c\"}]}",
        "unusable notice list"},
@@ -240,6 +267,110 @@ TEST_F(NoticeList, AFailedOrUnusableReplyAddsNothingAndLogsOneLine) {
     EXPECT_EQ(server.noticeRequests(), 1);
     expectUnreachable();
   }
+}
+
+// Entries are judged one by one: a bad one is skipped, the others show, the reply gets one line.
+TEST_F(NoticeList, ABadEntryIsSkippedAndTheOthersShow) {
+  struct Case {
+    const char* name;
+    const char* bad;  // the entry between two good ones
+    const char* why;
+  } cases[] = {
+      {"not an object", R"("a")", "item 1: not an object"},
+      {"missing member", R"({"title": "a", "content": "b"})", "item 1: member 'time' missing"},
+      {"number for a text", R"({"title": 7, "content": "b", "time": "c"})",
+       "member 'title' is not a text"},
+      {"null for a text", R"({"title": "a", "content": null, "time": "c"})",
+       "member 'content' is not a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body =
+        std::string(R"({"datas": [{"title": "一", "content": "x", "time": "1"}, )") + c.bad + "," +
+        c.bad + R"(, {"title": "二", "content": "y", "time": "2"}]})";
+    FaultServer server([&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, "application/json");
+    });
+    t.log.clear();
+    useHttp();
+    useNoticePort(server.port());
+    openHome();
+    ASSERT_TRUE(framesUntil([&] { return !items().empty(); }));
+    t.frames(5);
+    ASSERT_EQ(items().size(), 2u);
+    EXPECT_EQ(label(items()[0], 0), "一");
+    EXPECT_EQ(label(items()[1], 0), "二");
+    EXPECT_EQ(items()[1]->localPosition().y, 100) << "the next item takes the skipped one's place";
+    EXPECT_EQ(netErrorLines(), 1);
+    EXPECT_NE(lastNetError().find("2 unusable entries skipped"), std::string::npos)
+        << lastNetError();
+    EXPECT_NE(lastNetError().find(c.why), std::string::npos) << lastNetError();
+  }
+}
+
+// A flood of notices costs no more than the first fifty: the rest are counted and dropped.
+TEST_F(NoticeList, OnlyTheFirstFiftyNoticesAreKept) {
+  nlohmann::json doc = {{"datas", nlohmann::json::array()}};
+  for (int i = 0; i < 5000; ++i)
+    doc["datas"].push_back(
+        {{"title", "通知" + std::to_string(i)}, {"content", "c"}, {"time", "t"}});
+  const std::string body = doc.dump();
+  FaultServer server([&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/json");
+  });
+  useHttp();
+  useNoticePort(server.port());
+  openHome();
+  ASSERT_TRUE(framesUntil([&] { return !items().empty(); }));
+  ASSERT_EQ(items().size(), 50u);
+  EXPECT_EQ(label(items()[49], 0), "通知49");
+  EXPECT_EQ(t.obj(kContent).childCount(), 50u);
+  EXPECT_EQ(contentSize(), bc::Vec2(500, 5000));
+  int dropped = 0;
+  for (const auto& e : t.log.entries())
+    dropped += e.text.find("4950 notices after the first 50 dropped") != std::string::npos;
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(netErrorLines(), 0) << lastNetError();
+}
+
+// Items stand at a fixed spacing, so a long notice is cut to its item; the dialog shows all of it.
+TEST_F(NoticeList, ALongNoticeIsCutToItsItemAndShownWholeInTheDialog) {
+  std::string longText;
+  for (int i = 0; i < 100; ++i) longText += "新关卡即将开放，敬请期待。";
+  const std::string body =
+      nlohmann::json({{"datas", {{{"title", "长通知"}, {"content", longText}, {"time", "t"}}}}})
+          .dump();
+  FaultServer server([&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/json");
+  });
+  useHttp();
+  useNoticePort(server.port());
+  ui.setDrawing(true);
+  openHome();
+  ASSERT_TRUE(framesUntil([&] { return !items().empty(); }));
+  t.frames(1);  // drawn once
+
+  const bc::Text& content = *items()[0]->child(3)->get<bc::Text>();
+  EXPECT_EQ(content.text, longText) << "the label keeps the whole notice";
+  const std::string& shown = content.shownText();
+  const std::string ellipsis = "\u2026";
+  ASSERT_LT(shown.size(), longText.size());
+  ASSERT_GT(shown.size(), ellipsis.size());
+  EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+  EXPECT_EQ(longText.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u);
+
+  // What is drawn fits the label's 400 x 60 at 24 px.
+  std::string error;
+  auto font = bc::Font::openDefault(error);
+  ASSERT_TRUE(font) << error;
+  bc::GlyphAtlas atlas(std::move(font));
+  std::vector<bc::GlyphQuad> quads;
+  const bc::TextStyle style{.pixelSize = 24};
+  EXPECT_LE(bc::layoutText(atlas, shown, 400, 60, style, quads).height, 60.0f);
+  EXPECT_GT(bc::layoutText(atlas, longText, 400, 60, style, quads).height, 60.0f);
+
+  items()[0]->get<bc::Button>()->click();
+  EXPECT_EQ(text("/Canvas/NoticeDialog/Panel/Info"), longText);
 }
 
 TEST_F(NoticeList, AnEmptyListAddsNothingAndSaysNothing) {

@@ -72,14 +72,36 @@ TEST_F(AdsManagerTest, NotReadyMeansNoVideoNoActionNoLog) {
   EXPECT_TRUE(g.t.log.entries().empty());
 }
 
-TEST_F(AdsManagerTest, AResultAfterTheSceneIsGoneIsDropped) {
-  g.ads.setDelay(1.0);
-  AdsManager::instance->ShowRewardedAd([this] { ++rewards; });
-  g.t.load(R"({"objects": [{"name": "Elsewhere"}]})");
-  EXPECT_EQ(AdsManager::instance, nullptr);
-  g.frames(90);
-  EXPECT_EQ(g.ads.pending(), 0u);
-  EXPECT_EQ(rewards, 0);
+// The scene that asked for the video may be gone when the result comes: it is still logged, and
+// pays nothing.
+TEST(AdsManagerLateResult, IsLoggedButPaysNothing) {
+  struct Case {
+    bc::ShowResult result;
+    const char* line;
+  } cases[] = {
+      {bc::ShowResult::Failed, "error The ad failed to be shown."},
+      {bc::ShowResult::Skipped, "info The ad was skipped before reaching the end."},
+      {bc::ShowResult::Finished, "info The ad was successfully shown."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    bctest::GameEngine g;
+    g.t.load(kVideoScene);
+    int rewards = 0;
+    g.ads.setDelay(1.0);
+    g.ads.queueResult(c.result);
+    AdsManager::instance->ShowRewardedAd([&rewards] { ++rewards; });
+    g.t.load(R"({"objects": [{"name": "Elsewhere"}]})");
+    EXPECT_EQ(AdsManager::instance, nullptr);
+    g.t.log.clear();
+    g.frames(90);
+    EXPECT_EQ(g.ads.pending(), 0u);
+    EXPECT_EQ(rewards, 0);
+    ASSERT_EQ(g.t.log.entries().size(), 1u);
+    EXPECT_EQ(
+        std::string(bc::logLevelName(g.t.log.entries()[0].level)) + " " + g.t.log.entries()[0].text,
+        c.line);
+  }
 }
 
 TEST_F(AdsManagerTest, VideoDialogHidesAtOnceAndHandsItsRewardToTheAdapter) {

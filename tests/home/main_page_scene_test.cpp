@@ -35,6 +35,36 @@ class MainPageScene : public HomeTest {
   ScrollRectHelper* carousel = nullptr;
 };
 
+// The cards' frames have rounded corners: the cover art and the overlays on it (the shade, the
+// lock panels of both modes) leave those corners clear instead of poking out square.
+TEST_F(MainPageScene, CardArtAndLocksKeepInsideTheRoundedFrames) {
+  open();
+  auto alphaAt = [](const bc::UiImage& image, int x, int y) {
+    const bc::Image& pic = image.sprite->image;
+    return pic
+        .rgba[(static_cast<size_t>(y) * static_cast<size_t>(pic.width) + static_cast<size_t>(x)) *
+                  4 +
+              3];
+  };
+  ASSERT_FALSE(carousel->listItem.empty());
+  for (bc::Object* card : carousel->listItem) {
+    const bc::Object* frame = card->child(0);
+    ASSERT_NE(frame, nullptr);
+    const std::vector<const bc::Object*> parts = {card, frame->child(0), card->child(4),
+                                                  card->child(5)};
+    for (const bc::Object* part : parts) {
+      ASSERT_NE(part, nullptr);
+      SCOPED_TRACE(part->path());
+      const auto* image = part->get<bc::UiImage>();
+      ASSERT_TRUE(image && image->sprite) << "a picture with corners of its own";
+      const int w = image->sprite->image.width, h = image->sprite->image.height;
+      for (const auto& [x, y] :
+           {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+        EXPECT_EQ(alphaAt(*image, x, y), 0) << "corner " << x << "," << y;
+    }
+  }
+}
+
 TEST_F(MainPageScene, OpensOnTheHomeTabWithTheSeededTopBar) {
   open();
   frames(2);

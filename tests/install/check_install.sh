@@ -53,6 +53,10 @@ run_installed() {
       "$bin" --headless --scene "$scene" --frames 60 --report "$home/report.json" ||
       fail "$bin could not run $scene"
     grep -q "\"scene\": \"$scene\"" "$home/report.json" || fail "$bin: no report of $scene"
+    # Every asset the game asks for is installed: no "not found" in its log.
+    if grep -q "not found" "$home/report.json"; then
+      fail "$bin misses installed data: $(grep -o '[^"]*not found[^"]*' "$home/report.json" | head -3)"
+    fi
   done
 }
 
@@ -67,11 +71,14 @@ deb="${deb/$work\/build/$work/build.moved}"
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : >"$root/var/lib/dpkg/status"
-dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "the package does not depend on SDL2"
-dpkg-deb -c "$deb" | grep -q './usr/share/doc/beatcar/copyright' || fail "no licences in the package"
+# Listed whole first: grep -q would stop reading early and break dpkg-deb's pipe.
+depends="$(dpkg-deb -f "$deb" Depends)"
+contents="$(dpkg-deb -c "$deb")"
+[[ "$depends" == *libsdl2* ]] || fail "the package does not depend on SDL2: $depends"
+[[ "$contents" == *./usr/share/doc/beatcar/copyright* ]] || fail "no licences in the package"
 # The scratch root holds none of the dependencies; the real system does, and the binary uses it.
 dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
-  --log=/dev/null -i "$deb" >/dev/null
+  --log=/dev/null -i "$deb" >"$work/dpkg.out" 2>&1 || { cat "$work/dpkg.out" >&2; fail "dpkg -i failed"; }
 dpkg --root="$root" -s beatcar | grep -q '^Status: install ok installed' || fail "dpkg did not install it"
 run_installed "$root/usr/bin/beatcar"
 say "ok: beatcar $version installs, moves and runs"

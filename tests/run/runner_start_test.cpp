@@ -99,12 +99,17 @@ TEST_F(RunnerStart, StandsAtTheCheckpointWithMusicCameraAndHeading) {
   }
 }
 
-TEST_F(RunnerStart, NegativeCueStartsTheMusicAtItsBeginning) {
-  t.prefs.setInt("GameTimeSpan", -900);
-  load(runnerScene({{"checkPoint0Time", 0.1}, {"BaseSpanTime", 0.5}}));
-  EXPECT_EQ(runner().StartAudio->time(), 0);
-  EXPECT_TRUE(t.log.entries().empty())
-      << "the cue is not a clamped one: " << t.log.entries()[0].text;
+// Every stage's first checkpoint is at 0 s: an earlier offset must still be heard from the start.
+TEST_F(RunnerStart, NegativeOffsetAtTheStageStartDelaysTheMusic) {
+  t.prefs.setInt("GameTimeSpan", -300);
+  load(runnerScene({{"checkPoint0Time", 0}}));
+  EXPECT_NEAR(runner().StartAudio->time(), -0.3, 1e-6) << "the run's clock reads the cue";
+  player.press();
+  frame();
+  player.release();
+  frames(120);  // 2 s after the first tap
+  ASSERT_TRUE(runner().start);
+  EXPECT_NEAR(runner().StartAudio->time(), 1.7, 1e-3);
 }
 
 TEST_F(RunnerStart, CopiesTheChosenCarOrElseTheDefaultOne) {
@@ -179,6 +184,34 @@ TEST_F(RunnerStart, ReportCarriesTheMusicClockAndTheStageStars) {
   EXPECT_NEAR(report["music_position"].get<double>(), 3, 1e-6);
   EXPECT_NEAR(report["clip_length"].get<double>(), 40, 1e-6);
   EXPECT_EQ(report["stars_in_scene"], 3);
+}
+
+// Stopping the music rewinds it: the report keeps where it stood when the run ended.
+TEST_F(RunnerStart, ReportKeepsTheMusicPositionWhereTheRunEnded) {
+  for (const bool success : {false, true}) {
+    SCOPED_TRACE(success ? "success" : "fail");
+    resetSharedState();
+    const json ending = {{"class", "Ending"}, {"StartAudio", "/Music"}};
+    load(withObjects(runnerScene(), {volume("End", {0, 0.5f, 300}, ending)}));
+    startRun();
+    frames(60);
+    MainLine& r = runner();
+    nlohmann::json running;
+    addRunReport(running);
+    EXPECT_NEAR(running["music_position"].get<double>(), r.StartAudio->time(), 1e-9);
+    const double at = r.StartAudio->time();
+    ASSERT_GT(at, 0.9);
+    if (success) {
+      t.obj("/End").setPosition(r.object().position());
+    } else {
+      r.gameoverAni();
+    }
+    frames(10);
+    ASSERT_FALSE(r.StartAudio->isPlaying());
+    nlohmann::json ended;
+    addRunReport(ended);
+    EXPECT_NEAR(ended["music_position"].get<double>(), at, 0.02);
+  }
 }
 
 }  // namespace

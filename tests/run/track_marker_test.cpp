@@ -171,11 +171,12 @@ TEST_F(Markers, EndTriggerFreezesCameraAndSteeringButNotTheRunner) {
     EXPECT_EQ(doorAt.y, 1);
     EXPECT_EQ(doorAt.z, 110);
 
-    // Past the end trigger the run is won: a fall onto the Wall no longer fails it.
+    // Past the end trigger only the run's end blocks a fail: a fall onto the Wall before the
+    // Ending still fails, so the run never goes on without a result.
     t.obj("/Floor").setActive(false);
     frames(120);
-    EXPECT_FALSE(r.over);
-    EXPECT_NE(ShowPageManager::lastResult, "fail");
+    EXPECT_TRUE(r.over);
+    EXPECT_EQ(ShowPageManager::lastResult, "fail");
   }
 }
 

@@ -297,6 +297,25 @@ TEST_F(RunPagesTest, AStageOpenedWithoutAHomeVisitPaysNothing) {
     EXPECT_EQ(g.prefs().getInt(key, -1), -1) << key;
 }
 
+// A scene opened directly that is no carousel stage has stage index -1: no record is written.
+TEST_F(RunPagesTest, ASceneThatIsNoCarouselStageRecordsNothing) {
+  for (const bool success : {false, true}) {
+    SCOPED_TRACE(success ? "success" : "fail");
+    GmaeAtribute::isNormal = true;
+    GmaeAtribute::currentMusicIndex = -1;
+    g.prefs().setString("Stage1", "0#0#0");
+    openStage();
+    if (success) {
+      pages->showSuccessPage();
+    } else {
+      pages->showFailPage(false, 40);
+    }
+    EXPECT_EQ(g.prefs().getString("Stage1"), "0#0#0");
+    EXPECT_EQ(g.prefs().getInt("CurrentFinishStage", -5), -5);
+    EXPECT_FALSE(shown("/Canvas/Result/Award"));
+  }
+}
+
 TEST_F(RunPagesTest, OneResultPerRun) {
   AwardLists::lastCommonAwardDatas = {"1#10"};
   GmaeAtribute::isNormal = true;

@@ -151,4 +151,19 @@ TEST_F(LoadingTest, CarBobsAndItsWheelsTurn) {
     EXPECT_NEAR(g.obj(wheel).localEuler().z, 240, 0.5) << wheel;  // -120 degrees a second
 }
 
+// While the stage loads, notes rise from the car: each starts at the car body, after its delay.
+TEST_F(LoadingTest, NotesRiseFromTheCarWhileItLoads) {
+  LoadingManager::nextSceneName = "Stage9";
+  openLoading();
+  const bc::Vec3 body = g.obj("/Canvas/Car/Body").position();
+  g.frames(60);
+  for (const char* note : {"/Canvas/Note1", "/Canvas/Note2", "/Canvas/Note3", "/Canvas/Note4"}) {
+    SCOPED_TRACE(note);
+    const bc::Object& n = g.obj(note);
+    ASSERT_TRUE(n.activeInHierarchy());
+    EXPECT_GT(n.position().y, body.y + 1) << "on its way up";
+    EXPECT_LT(n.position().y, body.y + 280);
+  }
+}
+
 }  // namespace

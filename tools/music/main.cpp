@@ -89,10 +89,12 @@ int main(int argc, char** argv) {
     publish(wav_path, [&](const std::string& p) { bc::music::write_wav(audio, p); });
     if (!loudness_path.empty() && !ogg_path.empty()) {
       // Measured on the decoded OGG: what the game plays, encoder overshoot included.
-      const bc::music::Loudness shipped = bc::music::measure(bc::music::read_ogg(ogg_path));
+      const bc::music::StereoAudio decoded = bc::music::read_ogg(ogg_path);
+      const bc::music::Loudness shipped = bc::music::measure(decoded);
+      const auto sections = bc::music::measureSections(decoded, score);
       publish(loudness_path, [&](const std::string& p) {
         std::ofstream out(p, std::ios::trunc);
-        out << bc::music::loudnessJson(shipped);
+        out << bc::music::loudnessJson(shipped, sections);
         if (!out) throw std::runtime_error("cannot write " + p);
       });
       std::printf("%s: %.1f LUFS, true peak %.1f dBTP, range %.1f LU, above 2 kHz %.1f dB\n",

@@ -131,13 +131,45 @@ Loudness master(StereoAudio& audio, const MasterTarget& target) {
   return now;
 }
 
-std::string loudnessJson(const Loudness& l) {
-  char text[256];
+std::vector<SectionLoudness> measureSections(const StereoAudio& audio, const Score& score) {
+  std::vector<SectionLoudness> out;
+  for (const SectionMark& s : score.sections) {
+    const double from = score.beat_seconds(s.start_beat);
+    const double to = score.beat_seconds(s.start_beat + s.beats);
+    const auto first = std::min(audio.frames(), static_cast<std::size_t>(from * audio.sample_rate));
+    const auto last = std::min(audio.frames(), static_cast<std::size_t>(to * audio.sample_rate));
+    StereoAudio part;
+    part.sample_rate = audio.sample_rate;
+    part.left.assign(audio.left.begin() + static_cast<std::ptrdiff_t>(first),
+                     audio.left.begin() + static_cast<std::ptrdiff_t>(last));
+    part.right.assign(audio.right.begin() + static_cast<std::ptrdiff_t>(first),
+                      audio.right.begin() + static_cast<std::ptrdiff_t>(last));
+    out.push_back({s.name, from, measure(part)});
+  }
+  return out;
+}
+
+std::string loudnessJson(const Loudness& l, const std::vector<SectionLoudness>& sections) {
+  char text[512];
   std::snprintf(text, sizeof text,
                 "{\n  \"integrated_lufs\": %.2f,\n  \"true_peak_dbtp\": %.2f,\n"
-                "  \"loudness_range_lu\": %.2f,\n  \"high_band_db\": %.2f\n}\n",
+                "  \"loudness_range_lu\": %.2f,\n  \"high_band_db\": %.2f",
                 l.integratedLufs, l.truePeakDbtp, l.rangeLu, l.highBandDb);
-  return text;
+  std::string json = text;
+  if (!sections.empty()) {
+    json += ",\n  \"sections\": [";
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      const SectionLoudness& s = sections[i];
+      std::snprintf(text, sizeof text,
+                    "%s\n    {\"name\": \"%s\", \"start_s\": %.2f, \"lufs\": %.2f, "
+                    "\"high_band_db\": %.2f}",
+                    i ? "," : "", s.name.c_str(), s.startSeconds, s.loudness.integratedLufs,
+                    s.loudness.highBandDb);
+      json += text;
+    }
+    json += "\n  ]";
+  }
+  return json + "\n}\n";
 }
 
 }  // namespace bc::music

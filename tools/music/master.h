@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "music/synth.h"
 
@@ -22,6 +23,14 @@ struct Loudness {
 
 Loudness measure(const StereoAudio& audio);
 
+// The figures of every section of the score's arrangement, measured on its stretch of the audio.
+struct SectionLoudness {
+  std::string name;
+  double startSeconds = 0;
+  Loudness loudness;
+};
+std::vector<SectionLoudness> measureSections(const StereoAudio& audio, const Score& score);
+
 struct MasterTarget {
   double lufs = -14;
   double truePeakDbtp = -1.5;  // under -1 with room for the encoder's overshoot
@@ -30,7 +39,7 @@ struct MasterTarget {
 // Masters in place and returns the figures of the result.
 Loudness master(StereoAudio& audio, const MasterTarget& target = {});
 
-// The figures as a small JSON object, one key a line.
-std::string loudnessJson(const Loudness& l);
+// The figures as a small JSON object, with a "sections" list when sections are given.
+std::string loudnessJson(const Loudness& l, const std::vector<SectionLoudness>& sections = {});
 
 }  // namespace bc::music

@@ -535,11 +535,12 @@ class Parser {
       const auto [name, times] = repeat_item(w[i]);
       const auto it = sections_.find(name);
       if (it == sections_.end()) fail("unknown section '" + name + "'");
-      for (int k = 0; k < times; ++k) place_section(it->second);
+      for (int k = 0; k < times; ++k) place_section(name, it->second);
     }
   }
 
-  void place_section(const Section& section) {
+  void place_section(const std::string& name, const Section& section) {
+    score_.sections.push_back({name, score_.total_beats, section.bars * score_.beats_per_bar});
     const double start = score_.total_beats;
     const double length = static_cast<double>(section.bars) * score_.beats_per_bar;
     const double end = start + length;

@@ -53,6 +53,13 @@ struct ControlEvent {
   int value = 100;
 };
 
+// Where a section of the arrangement plays, for per-section measurements.
+struct SectionMark {
+  std::string name;
+  int start_beat = 0;
+  int beats = 0;
+};
+
 struct Score {
   double bpm = 120;
   int beats_per_bar = 4;
@@ -61,6 +68,7 @@ struct Score {
   std::vector<Track> tracks;
   std::vector<NoteEvent> notes;        // sorted by beat, then track, then key
   std::vector<ControlEvent> controls;  // sorted by beat
+  std::vector<SectionMark> sections;   // in arrangement order
   int total_beats = 0;                 // length of the arrangement, whole bars
 
   double seconds_per_beat() const { return 60.0 / bpm; }

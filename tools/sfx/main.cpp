@@ -1,7 +1,7 @@
 // bc_sfx_render: synthesises one effect recipe (tools/sfx/README.md) into a 16-bit WAV at build
 // time.
 //
-//   bc_sfx_render RECIPE -o OUT.wav
+//   bc_sfx_render RECIPE -o OUT.wav [--transpose SEMITONES]
 //
 // Exits 1 with "<file>:<line>: <reason>" when the recipe is malformed.
 
@@ -21,9 +21,13 @@ int main(int argc, char** argv) {
   std::string recipePath, outPath;
   app.add_option("recipe", recipePath, "recipe file (.sfx)")->required();
   app.add_option("-o,--wav", outPath, "write the WAV here")->required();
+  int semitones = 0;
+  app.add_option("--transpose", semitones, "shift every pitch by this many semitones")
+      ->check(CLI::Range(-24, 24));
   CLI11_PARSE(app, argc, argv);
   try {
-    const bc::sfx::Recipe recipe = bc::sfx::parseRecipeFile(recipePath);
+    bc::sfx::Recipe recipe = bc::sfx::parseRecipeFile(recipePath);
+    bc::sfx::transpose(recipe, semitones);
     const bc::music::StereoAudio audio = bc::sfx::render(recipe);
     // Written beside the target and renamed, so an interrupted build leaves no truncated file.
     const std::string partial = outPath + ".partial";

@@ -155,6 +155,14 @@ Recipe parseRecipe(std::string_view text, const std::string& file) {
   return r;
 }
 
+void transpose(Recipe& recipe, int semitones) {
+  const double ratio = std::pow(2.0, semitones / 12.0);
+  for (Tone& t : recipe.tones) {
+    t.pitch *= ratio;
+    t.pitchEnd *= ratio;
+  }
+}
+
 Recipe parseRecipeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw RecipeError(path, 0, "cannot read the file");

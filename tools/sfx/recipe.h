@@ -44,6 +44,8 @@ struct Recipe {
 double pitchOf(std::string_view word);
 
 Recipe parseRecipe(std::string_view text, const std::string& fileName);
+// Shifts every tone's pitch (and glide) by a number of equal-tempered semitones.
+void transpose(Recipe& recipe, int semitones);
 Recipe parseRecipeFile(const std::string& path);
 
 }  // namespace bc::sfx

@@ -1,6 +1,7 @@
 #include "platform/app/engine.h"
 
 #include "platform/ads/ads.h"
+#include "platform/assets/assets.h"
 #include "platform/log/log.h"
 #include "platform/net/http.h"
 #include "platform/time/clock.h"
@@ -32,6 +33,8 @@ void Engine::activate(std::unique_ptr<World> w, const std::string& name) {
     for (auto* s : systems_) s->worldChanged(nullptr);
     world_.reset();
   }
+  // What neither scene holds (music of the old one, say) is freed before the new one starts.
+  if (services_.assets) services_.assets->releaseUnused();
   world_ = std::move(w);
   scenes_.setActiveName(name);
   for (auto* s : systems_) s->worldChanged(world_.get());

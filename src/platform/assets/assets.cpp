@@ -15,4 +15,18 @@ std::optional<std::filesystem::path> Assets::resolve(std::string_view name) cons
   return std::nullopt;
 }
 
+std::size_t Assets::releaseUnused() {
+  std::size_t released = 0;
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    const auto rule = releasable_.find(it->first.first);
+    if (rule != releasable_.end() && rule->second(it->second)) {
+      it = cache_.erase(it);
+      ++released;
+    } else {
+      ++it;
+    }
+  }
+  return released;
+}
+
 }  // namespace bc

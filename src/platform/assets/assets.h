@@ -2,7 +2,9 @@
 //
 // A name is a relative path ("music/stage1.ogg", "icons/home.svg") looked up in the asset roots in
 // order (the source tree's assets/, then the build's generated/). Each asset type has one loader;
-// loaded assets are cached by (type, name) for the life of the service. A missing asset or one
+// loaded assets are cached by (type, name) for the life of the service, except those of a type
+// marked releasable: releaseUnused() drops them when nothing else holds them (the engine calls it
+// when a scene ends, so music no scene plays does not stay in memory). A missing asset or one
 // that fails to load is an error naming it.
 #pragma once
 
@@ -35,6 +37,15 @@ class Assets {
   void setLoader(Loader<T> loader) {
     loaders_[std::type_index(typeid(T))] = std::move(loader);
   }
+  template <class T>
+  void setReleasable() {
+    releasable_[std::type_index(typeid(T))] = [](const std::any& held) {
+      return std::any_cast<const std::shared_ptr<const T>&>(held).use_count() == 1;
+    };
+  }
+  // Drops cached assets of releasable types that only the cache holds; returns how many.
+  std::size_t releaseUnused();
+
   template <class T>
   bool hasLoader() const {
     return loaders_.count(std::type_index(typeid(T))) != 0;
@@ -70,6 +81,7 @@ class Assets {
   std::vector<std::filesystem::path> roots_;
   std::map<std::type_index, std::any> loaders_;
   std::map<std::pair<std::type_index, std::string>, std::any> cache_;
+  std::map<std::type_index, std::function<bool(const std::any&)>> releasable_;  // true: unused
 };
 
 }  // namespace bc

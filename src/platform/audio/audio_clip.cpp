@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/audio/clip_decoders.h"
+#include "platform/audio/ogg_stream.h"
 
 namespace bc {
 
@@ -48,6 +49,10 @@ AudioClip::AudioClip(const Private&, std::vector<float> interleaved, int channel
       frames_(samples_.size() / static_cast<std::size_t>(channels)),
       name_(std::move(name)) {}
 
+AudioClip::AudioClip(const Private&, std::vector<std::byte> encoded, int channels,
+                     std::size_t frames, std::string name)
+    : encoded_(std::move(encoded)), channels_(channels), frames_(frames), name_(std::move(name)) {}
+
 std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::vector<float> interleaved,
                                                         int channels, int sampleRate,
                                                         std::string name) {
@@ -58,8 +63,36 @@ std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::vector<float> inter
                                            std::move(name));
 }
 
+namespace {
+
+// The frame count of an OGG file that can be streamed as it is, or 0 when it cannot (another
+// rate, a length the headers do not tell, or shorter than `minSeconds`).
+std::size_t streamableFrames(std::span<const std::byte> bytes, double minSeconds, int& channels) {
+  audio_detail::OggStream stream;
+  std::string ignored;  // a file that does not open is left to the whole decoder to explain
+  if (!stream.open(bytes, ignored) || stream.sampleRate() != AudioClip::kSampleRate) return 0;
+  const std::int64_t total = stream.totalFrames();
+  if (total <= 0 || static_cast<double>(total) < minSeconds * AudioClip::kSampleRate ||
+      static_cast<double>(total) > audio_detail::kMaxSeconds * AudioClip::kSampleRate)
+    return 0;
+  channels = stream.channels();
+  return static_cast<std::size_t>(total);
+}
+
+}  // namespace
+
 std::shared_ptr<const AudioClip> AudioClip::decode(std::span<const std::byte> bytes,
-                                                   std::string name, std::string& error) {
+                                                   std::string name, std::string& error,
+                                                   Decoding decoding) {
+  if (decoding != Decoding::Whole && audio_detail::looksLikeOgg(bytes)) {
+    int channels = 0;
+    const double minSeconds = decoding == Decoding::Auto ? kStreamAbove : 0.0;
+    if (const std::size_t frames = streamableFrames(bytes, minSeconds, channels); frames > 0) {
+      return std::make_shared<const AudioClip>(Private{},
+                                               std::vector<std::byte>(bytes.begin(), bytes.end()),
+                                               channels, frames, std::move(name));
+    }
+  }
   audio_detail::DecodedPcm pcm;
   std::string why;
   bool ok = false;
@@ -78,7 +111,7 @@ std::shared_ptr<const AudioClip> AudioClip::decode(std::span<const std::byte> by
 }
 
 std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& file,
-                                                 std::string& error) {
+                                                 std::string& error, Decoding decoding) {
   const std::string name = file.string();
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
@@ -96,7 +129,7 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& fi
     error = name + ": cannot read the file";
     return nullptr;
   }
-  return decode(bytes, name, error);
+  return decode(bytes, name, error, decoding);
 }
 
 }  // namespace bc

@@ -1,4 +1,10 @@
-// Audio clip: a whole sound decoded up front into interleaved float PCM at the mixer's rate.
+// Audio clip: a sound at the mixer's rate, either decoded up front into interleaved float PCM or
+// kept encoded and decoded by the voice that plays it (streamed).
+//
+// Streamed: OGG files at 48000 Hz longer than kStreamAbove seconds (the music), unless the caller
+// asks for the whole decode; loading one reads the headers only. samples() is then empty and
+// encoded() holds the file's bytes; the mixer decodes while it plays (see mixer.h). Short effects,
+// WAV files and anything to resample are decoded whole.
 //
 // Sources: OGG Vorbis (vorbisfile) and WAV (RIFF parsed here: 16-bit PCM or 32-bit float, plain or
 // WAVE_FORMAT_EXTENSIBLE). The format is told from the bytes, not from the file name. Mono and
@@ -27,13 +33,22 @@ class AudioClip {
 
  public:
   static constexpr int kSampleRate = 48000;
+  static constexpr double kStreamAbove = 10.0;  // seconds
+
+  enum class Decoding {
+    Auto,   // stream what may be streamed and is longer than kStreamAbove
+    Whole,  // decode everything up front
+    Stream  // stream whatever may be streamed, however short
+  };
 
   // Reads and decodes a file. The error text starts with the file's name.
   static std::shared_ptr<const AudioClip> load(const std::filesystem::path& file,
-                                               std::string& error);
+                                               std::string& error,
+                                               Decoding decoding = Decoding::Auto);
   // Decodes the bytes of a whole OGG or WAV file (for assets that do not live on disk).
   static std::shared_ptr<const AudioClip> decode(std::span<const std::byte> bytes, std::string name,
-                                                 std::string& error);
+                                                 std::string& error,
+                                                 Decoding decoding = Decoding::Auto);
   // Wraps generated samples. A trailing partial frame is dropped; a rate other than kSampleRate
   // is resampled. Returns nullptr when channels is not 1 or 2 or sampleRate is not positive.
   static std::shared_ptr<const AudioClip> fromSamples(std::vector<float> interleaved, int channels,
@@ -45,8 +60,10 @@ class AudioClip {
   int sampleRate() const { return kSampleRate; }
   std::size_t frames() const { return frames_; }
   const std::string& name() const { return name_; }
+  bool streamed() const { return !encoded_.empty(); }
+  std::span<const std::byte> encoded() const { return encoded_; }
 
-  // frames() * channels() values, frame after frame.
+  // frames() * channels() values, frame after frame; empty when streamed.
   std::span<const float> samples() const { return samples_; }
   float sample(std::size_t frame, int channel) const {
     return samples_[frame * static_cast<std::size_t>(channels_) +
@@ -55,9 +72,12 @@ class AudioClip {
 
   // Public for std::make_shared; callable only with the factories' private key.
   AudioClip(const Private&, std::vector<float> interleaved, int channels, std::string name);
+  AudioClip(const Private&, std::vector<std::byte> encoded, int channels, std::size_t frames,
+            std::string name);
 
  private:
   std::vector<float> samples_;
+  std::vector<std::byte> encoded_;
   int channels_;
   std::size_t frames_;
   std::string name_;

@@ -4,12 +4,12 @@
 //    buffers. Its callback calls the timed Mixer::mix, so positions interpolate between buffers.
 //    Initialises only SDL's audio subsystem (balanced on destruction). Returns nullptr and an
 //    error text when no device opens; the caller logs it and picks the silent device.
-//  - makeSimulatedAudioDevice: headless and deterministic. pump(dt) consumes exactly
+//  - makeSimulatedAudioDevice: headless and deterministic. pump(dt) advances the voices by exactly
 //    round(dt * 48000) frames (the fraction carries to the next pump), so positions and spectra
-//    depend only on the sequence of dt values.
-//  - makeSilentAudioDevice: a window without a sound card. pump() consumes the frames of the
+//    depend only on the sequence of dt values. It mixes nothing (Mixer::advance).
+//  - makeSilentAudioDevice: a window without a sound card. pump() advances by the frames of the
 //    wall-clock time since the previous pump (at most one second's worth, so a stall does not
-//    fast-forward the music), and discards them.
+//    fast-forward the music), mixing nothing.
 //
 // The Mixer must outlive its device. pump() is called once per frame from the main loop.
 #pragma once

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "platform/audio/mixer.h"
@@ -22,6 +21,7 @@ uint32_t AudioSource::ensureVoice() {
       voiceClip_ = clip;
       position_ = 0;
       playing_ = false;
+      clearLeadIn();
     }
     return Mixer::kNoVoice;
   }
@@ -33,6 +33,7 @@ uint32_t AudioSource::ensureVoice() {
   if (clipChanged()) {
     mixer_->setClip(voice_, clip);
     voiceClip_ = clip;
+    clearLeadIn();
   }
   if (volume != sentVolume_) {
     mixer_->setVolume(voice_, volume);
@@ -51,6 +52,12 @@ void AudioSource::setClip(std::shared_ptr<const AudioClip> c) {
 }
 
 void AudioSource::play() {
+  if (leadIn_ > 0) {
+    ensureVoice();
+    if (!leadRunning_) leadFrame_ = host().time().frame;
+    leadRunning_ = leadIn_ > 0;  // a new clip has just cleared it
+    return;
+  }
   if (const auto v = ensureVoice()) {
     mixer_->play(v);
     return;
@@ -62,37 +69,43 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
+  clearLeadIn();
   if (const auto v = ensureVoice()) return mixer_->stop(v);
   position_ = 0;
   playing_ = false;
 }
 
 void AudioSource::pause() {
+  leadRunning_ = false;
   if (const auto v = ensureVoice()) return mixer_->pause(v);
   playing_ = false;
 }
 
 bool AudioSource::isPlaying() const {
   if (clipChanged()) return false;  // the next call stops the voice for its new clip
+  if (leadRunning_) return true;
   if (mixer_) return mixer_->isPlaying(voice_);
   return playing_;
 }
 
 double AudioSource::time() const {
   if (clipChanged()) return 0;
+  if (leadIn_ > 0) return -leadIn_;
   if (mixer_) return mixer_->position(voice_);
   return position_;
 }
 
 void AudioSource::setTime(double seconds) {
-  if (!(seconds >= 0)) {
-    // A negative offset at a checkpoint near the start can cue before the clip; say so once.
-    if (Log* log = services().log) {
-      char cue[32];
-      std::snprintf(cue, sizeof cue, "%.3f", seconds);
-      log->info("AudioSource " + object().path() + ": cue at " + cue +
-                " s is before the start of the clip; cued at 0 s");
-    }
+  if (std::isnan(seconds)) {
+    if (Log* log = services().log)
+      log->error("AudioSource " + object().path() + ": cue is not a number; cued at 0 s");
+    seconds = 0;
+  }
+  clearLeadIn();
+  if (seconds < 0) {
+    // Silence first; a finite wait only (an endless one would never start the music).
+    leadIn_ = std::min(-seconds, 3600.0);
+    seconds = 0;
   }
   if (const auto v = ensureVoice()) {
     mixer_->setPosition(v, seconds);
@@ -100,6 +113,19 @@ void AudioSource::setTime(double seconds) {
   }
   if (mixer_) return;
   position_ = seconds >= 0 ? std::min(seconds, static_cast<double>(clipLength())) : 0.0;
+}
+
+void AudioSource::startClip(double position) {
+  if (const auto v = ensureVoice()) {
+    mixer_->setPosition(v, position);
+    mixer_->play(v);
+    return;
+  }
+  if (mixer_ || !clip) return;
+  position_ = std::min(position, static_cast<double>(clipLength()));
+  // The lead-in has counted this frame already: the clip runs on from the next one.
+  playFrame_ = host().time().frame;
+  playing_ = true;
 }
 
 void AudioSource::spectrum(std::span<float, 512> out) {
@@ -112,6 +138,15 @@ void AudioSource::onCreate() {
 }
 
 void AudioSource::onUpdate() {
+  if (leadRunning_ && host().time().frame > leadFrame_) {
+    leadIn_ -= host().time().dt;
+    if (leadIn_ <= 0) {
+      const double into = -leadIn_;
+      clearLeadIn();
+      startClip(into);
+    }
+    return;
+  }
   if (mixer_) {
     // Fields changed directly since the last call reach the voice here.
     if (voice_ != Mixer::kNoVoice && (clipChanged() || volume != sentVolume_ || loop != sentLoop_))

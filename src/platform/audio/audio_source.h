@@ -1,12 +1,13 @@
 // AudioSource: a scene component that plays a clip on the mixer.
 //
 // clip, clipLength(), play() from the cued position, stop() (rewinds to 0), time() / setTime()
-// in seconds (set before play to cue; a negative cue is clamped to 0 and noted in the log),
-// isPlaying(), and the 512-bin spectrum of channel 0 of what it is playing (Blackman window).
-// Its mixer voice is made on first use and destroyed with the component; `clip`, `loop` and
-// `volume` may be set directly (scene fields, game code): the voice picks them up at the next call
-// or frame, and a new clip stops the source and cues it at 0, as setClip() does.
-// Without a mixer (tests) it keeps its position by the frame time, silently.
+// in seconds (set before play to cue), isPlaying(), and the 512-bin spectrum of channel 0 of what
+// it is playing (Blackman window). Its mixer voice is made on first use and destroyed with the
+// component; `clip`, `loop` and `volume` may be set directly (scene fields, game code): the voice
+// picks them up at the next call or frame, and a new clip stops the source and cues it at 0, as
+// setClip() does. A negative cue is a lead-in: play() then counts time() up from the cue in
+// silence, by the frame time, and the clip itself starts when time() reaches 0 (isPlaying() holds
+// meanwhile). Without a mixer (tests) it keeps its position by the frame time, silently.
 #pragma once
 
 #include <memory>
@@ -49,12 +50,20 @@ class AudioSource : public Behaviour {
   std::shared_ptr<const AudioClip> voiceClip_;  // what the voice (or the stand-in) holds
   float sentVolume_ = -1;
   bool sentLoop_ = false;
+  // Lead-in before the clip: seconds still to wait, counted while leadRunning_, from the frame
+  // after play().
+  double leadIn_ = 0;
+  bool leadRunning_ = false;
+  uint64_t leadFrame_ = 0;
   // Mixer-less stand-in for the voice.
   double position_ = 0;
   bool playing_ = false;
   uint64_t playFrame_ = 0;
 
   uint32_t ensureVoice();
+  void clearLeadIn() { leadIn_ = 0, leadRunning_ = false; }
+  // Starts the clip itself from `position` seconds.
+  void startClip(double position);
   bool clipChanged() const { return clip != voiceClip_; }
 };
 

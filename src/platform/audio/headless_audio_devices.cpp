@@ -1,7 +1,6 @@
 // The two devices without a sound card: simulated (frame dt) and silent (wall clock).
 #include <chrono>
 #include <cmath>
-#include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
@@ -10,11 +9,12 @@ namespace bc {
 
 namespace {
 
-// Pulls whole frames out of the mixer into a scratch buffer, carrying the fraction of a frame.
+// Moves the mixer on by whole frames, carrying the fraction of a frame. Nobody hears these
+// devices, so nothing is mixed; chunks of a real device's size keep the voices' end-of-clip steps
+// where mixing would put them.
 class FrameSink {
  public:
-  explicit FrameSink(Mixer& mixer)
-      : mixer_(mixer), scratch_(static_cast<std::size_t>(kChunk) * Mixer::kChannels) {}
+  explicit FrameSink(Mixer& mixer) : mixer_(mixer) {}
 
   void consume(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
@@ -23,7 +23,7 @@ class FrameSink {
     pending_ -= static_cast<double>(frames);
     while (frames > 0) {
       const int n = frames < kChunk ? static_cast<int>(frames) : kChunk;
-      mixer_.mix(scratch_.data(), n);
+      mixer_.advance(n);
       frames -= n;
     }
   }
@@ -32,7 +32,6 @@ class FrameSink {
   static constexpr int kChunk = 1024;
 
   Mixer& mixer_;
-  std::vector<float> scratch_;
   double pending_ = 0.0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/spectrum_analyser.h"
 
 namespace bc {
@@ -27,6 +28,9 @@ enum class State : std::uint8_t {
 
 struct Mixer::Voice {
   std::shared_ptr<const AudioClip> clip;
+  std::shared_ptr<audio_detail::ClipStream> stream;  // for a streamed clip
+  bool spectrumRead = false;     // its spectrum was asked for: decode even when nothing mixes
+  std::uint32_t clipSerial = 0;  // tells clips at a reused address apart
   std::uint32_t generation = 0;
   bool alive = false;
   State state = State::Stopped;
@@ -51,9 +55,19 @@ struct Mixer::Voice {
 
 Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()) {
   voices_.reserve(32);
+  spectrumInput_.resize(SpectrumAnalyser::kWindow);
 }
 
-Mixer::~Mixer() = default;
+Mixer::~Mixer() {
+  if (feeder_.joinable()) {
+    {
+      std::lock_guard lock(feederMutex_);
+      feederQuit_ = true;
+    }
+    feederWake_.notify_one();
+    feeder_.join();
+  }
+}
 
 Mixer::Voice* Mixer::find(VoiceId id) {
   const std::size_t slot = (id & kSlotMask);
@@ -84,18 +98,29 @@ Mixer::VoiceId Mixer::createVoice() {
 
 void Mixer::destroyVoice(VoiceId id) {
   std::shared_ptr<const AudioClip> release;  // freed after unlocking
+  std::shared_ptr<audio_detail::ClipStream> releaseStream;
   std::lock_guard lock(mutex_);
   if (Voice* v = find(id)) {
     release = std::move(v->clip);
+    releaseStream = std::move(v->stream);
     v->alive = false;
     ++v->generation;
   }
 }
 
 void Mixer::setClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
+  // Opened before locking; the old clip and stream leave with these, after the lock is released.
+  std::shared_ptr<audio_detail::ClipStream> stream;
+  if (clip && clip->streamed()) {
+    stream = std::make_shared<audio_detail::ClipStream>(clip);
+    if (!feeder_.joinable()) feeder_ = std::thread(&Mixer::runFeeder, this);
+  }
   std::lock_guard lock(mutex_);
   if (Voice* v = find(id)) {
-    std::swap(v->clip, clip);  // the old clip leaves with `clip`, after the lock is released
+    std::swap(v->clip, clip);
+    std::swap(v->stream, stream);
+    ++v->clipSerial;
+    v->spectrumRead = false;
     v->state = State::Stopped;
     v->cue(0);
   }
@@ -108,12 +133,15 @@ std::shared_ptr<const AudioClip> Mixer::clip(VoiceId id) const {
 }
 
 void Mixer::play(VoiceId id) {
-  std::lock_guard lock(mutex_);
-  Voice* v = find(id);
-  if (!v || !v->clip || v->state == State::Playing || v->state == State::Draining) return;
-  if (v->state == State::Scheduled) v->cursor = 0;
-  v->cue(v->cursor >= v->clipFrames() ? 0 : v->cursor);
-  v->state = State::Playing;
+  {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(id);
+    if (!v || !v->clip || v->state == State::Playing || v->state == State::Draining) return;
+    if (v->state == State::Scheduled) v->cursor = 0;
+    v->cue(v->cursor >= v->clipFrames() ? 0 : v->cursor);
+    v->state = State::Playing;
+  }
+  wakeFeeder();
 }
 
 void Mixer::stop(VoiceId id) {
@@ -144,7 +172,10 @@ bool Mixer::isPlaying(VoiceId id) const {
 
 void Mixer::setLoop(VoiceId id, bool loop) {
   std::lock_guard lock(mutex_);
-  if (Voice* v = find(id)) v->loop = loop;
+  if (Voice* v = find(id)) {
+    if (v->stream && v->loop != loop) v->stream->clear();  // its wrapped part would be wrong
+    v->loop = loop;
+  }
 }
 
 bool Mixer::loop(VoiceId id) const {
@@ -206,6 +237,12 @@ void Mixer::playAt(VoiceId id, VoiceId reference, double referenceSeconds) {
 }
 
 bool Mixer::setPosition(VoiceId id, double seconds) {
+  const bool exact = cue(id, seconds);
+  wakeFeeder();
+  return exact;
+}
+
+bool Mixer::cue(VoiceId id, double seconds) {
   std::lock_guard lock(mutex_);
   Voice* v = find(id);
   if (!v) return false;
@@ -254,6 +291,7 @@ bool Mixer::audible(const Voice& v, Clock::time_point now) const {
 void Mixer::mix(float* out, int frames) {
   std::lock_guard lock(mutex_);
   timed_ = false;
+  mixing_ = true;
   render(out, frames);
 }
 
@@ -261,6 +299,7 @@ void Mixer::mix(float* out, int frames, Clock::time_point handedAt) {
   std::lock_guard lock(mutex_);
   if (timed_ && frames > 0) measureDeviceRate(handedAt);
   timed_ = true;
+  mixing_ = true;
   handedAt_ = handedAt;
   lastFrames_ = frames;
   render(out, frames);
@@ -286,6 +325,33 @@ void Mixer::measureDeviceRate(Clock::time_point handedAt) {
   deviceRate_ = std::clamp(framesAverage_ / intervalAverage_, 0.5 * kSampleRate, 2.0 * kSampleRate);
 }
 
+void Mixer::advance(int frames) {
+  {
+    std::lock_guard lock(mutex_);
+    timed_ = false;
+    render(nullptr, frames);
+  }
+  wakeFeeder();
+}
+
+namespace {
+
+void addFrames(float* dst, const float* src, std::int64_t n, int channels, float volume) {
+  if (channels == 1) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      const float s = src[i] * volume;
+      dst[2 * i] += s;
+      dst[2 * i + 1] += s;
+    }
+  } else {
+    for (std::int64_t i = 0; i < 2 * n; ++i) dst[i] += src[i] * volume;
+  }
+}
+
+}  // namespace
+
+// out == nullptr: positions and states move exactly as when mixing, but nothing is summed or read.
+
 // Where in this buffer a Scheduled voice starts: frames from the top, or `frames` when its
 // reference has not reached the start yet. Reads the reference's cursor before that voice renders
 // this buffer, so render() resolves every start first.
@@ -297,7 +363,7 @@ std::int64_t Mixer::startOffset(Voice& v, int frames) {
 
 void Mixer::render(float* out, int frames) {
   if (frames <= 0) return;
-  std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+  if (out) std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
   for (Voice& v : voices_) {
     if (!v.alive || v.state != State::Scheduled) continue;
     const std::int64_t offset = startOffset(v, frames);
@@ -327,16 +393,17 @@ void Mixer::render(float* out, int frames) {
         v.cursor = 0;
       }
       const std::int64_t n = std::min<std::int64_t>(frames - done, end - v.cursor);
-      float* dst = out + done * kChannels;
-      const float* src = samples.data() + v.cursor * channels;
-      if (channels == 1) {
-        for (std::int64_t i = 0; i < n; ++i) {
-          const float s = src[i] * gain;
-          dst[2 * i] += s;
-          dst[2 * i + 1] += s;
+      if (out && !v.stream) {
+        addFrames(out + done * kChannels, samples.data() + v.cursor * channels, n, channels, gain);
+      } else if (out) {
+        // What the ring lacks (the decoder fell behind) plays as silence; the clock runs on.
+        for (std::int64_t k = 0; k < n;) {
+          const float* src = nullptr;
+          const std::int64_t got = std::min(n - k, v.stream->readable(v.cursor + k, v.loop, &src));
+          if (got == 0) break;
+          addFrames(out + (done + k) * kChannels, src, got, channels, gain);
+          k += got;
         }
-      } else {
-        for (std::int64_t i = 0; i < 2 * n; ++i) dst[i] += src[i] * gain;
       }
       v.cursor += n;
       done += n;
@@ -344,7 +411,7 @@ void Mixer::render(float* out, int frames) {
     v.handed = done;
     if ((!v.loop || end == 0) && v.cursor >= end) v.state = State::Draining;
   }
-  limit(out, frames);
+  if (out) limit(out, frames);
 }
 
 // Instant attack (a sample over the ceiling is scaled to it at once, so nothing ever clips) and an
@@ -364,26 +431,157 @@ void Mixer::limit(float* out, int frames) {
   limiterGain_ = g;
 }
 
-void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
-  const Clock::time_point now = Clock::now();
-  std::shared_ptr<const AudioClip> clip;  // keeps the samples alive while the FFT runs unlocked
-  std::size_t endFrame = 0;
-  float gain = 0.0f;
+bool Mixer::feed(std::size_t slot, std::int64_t ahead, bool onlyHeard) {
+  std::shared_ptr<audio_detail::ClipStream> stream;  // released last, with no lock held
   {
     std::lock_guard lock(mutex_);
-    const Voice* v = find(id);
+    if (slot >= voices_.size()) return false;
+    const Voice& v = voices_[slot];
+    if (!v.alive || !v.stream || (v.state != State::Playing && v.state != State::Draining))
+      return false;
+    if (onlyHeard && !mixing_ && !v.spectrumRead) return false;  // nothing reads its samples
+    stream = v.stream;
+  }
+  std::lock_guard decoding(stream->decoding());
+  audio_detail::ClipStream::Plan plan;
+  bool loop = false;
+  {
+    std::lock_guard lock(mutex_);
+    const Voice& v = voices_[slot];
+    if (v.stream != stream) return false;  // replaced meanwhile
+    loop = v.loop;
+    const std::int64_t keepBack = v.cursor - v.anchor + audio_detail::ClipStream::kHistory;
+    plan = stream->plan(v.cursor, ahead, keepBack, loop, kFeedChunk);
+  }
+  if (plan.frames == 0 && !plan.reset) return false;
+  stream->decode(plan, loop);
+  std::lock_guard lock(mutex_);
+  stream->commit(plan, loop);
+  return plan.frames > 0;
+}
+
+void Mixer::decodeAhead(double seconds) {
+  const auto ahead = static_cast<std::int64_t>(std::max(0.0, seconds) * kSampleRate);
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    count = voices_.size();
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    while (feed(i, ahead, false)) {
+    }
+}
+
+void Mixer::wakeFeeder() {
+  if (!feeder_.joinable()) return;
+  {
+    std::lock_guard lock(feederMutex_);
+    feederWoken_ = true;
+  }
+  feederWake_.notify_one();
+}
+
+// The decoder thread: keeps every stream that someone hears or analyses half a second ahead, a
+// chunk at a time so a spectrum waiting for the same stream waits briefly. Woken by the main
+// thread's calls that move voices, and every few milliseconds for a real device's callback.
+void Mixer::runFeeder() {
+  constexpr auto kPoll = std::chrono::milliseconds(5);
+  const auto ahead = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
+  std::unique_lock wake(feederMutex_);
+  while (!feederQuit_) {
+    wake.unlock();
+    bool worked = false;
+    std::size_t count = 0;
+    {
+      std::lock_guard lock(mutex_);
+      count = voices_.size();
+    }
+    for (std::size_t i = 0; i < count; ++i) worked = feed(i, ahead, true) || worked;
+    wake.lock();
+    if (!worked) feederWake_.wait_for(wake, kPoll, [this] { return feederQuit_ || feederWoken_; });
+    feederWoken_ = false;
+  }
+}
+
+void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
+  constexpr auto kWindow = static_cast<std::int64_t>(SpectrumAnalyser::kWindow);
+  const Clock::time_point now = Clock::now();
+  std::lock_guard analyserLock(analyserMutex_);
+  SpectrumKey key;
+  const AudioClip* clip = nullptr;  // kept alive by the stream or by the voice until this returns
+  std::shared_ptr<audio_detail::ClipStream> stream;
+  std::shared_ptr<const AudioClip> held;
+  bool loop = false;
+  {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(id);
     if (v && v->clip && audible(*v, now)) {
-      clip = v->clip;
-      endFrame = static_cast<std::size_t>(heardFrame(*v, now));
-      gain = v->volume;
+      v->spectrumRead = true;
+      held = v->clip;
+      key = {id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume};
+      clip = v->clip.get();
+      stream = v->stream;
+      loop = v->loop;
     }
   }
   if (!clip) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  std::lock_guard lock(analyserMutex_);
-  analyser_->analyse(*clip, endFrame, gain, out);
+  // Several bars read the same music in one frame: analyse it once.
+  if (key == lastSpectrumKey_) {
+    std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
+    return;
+  }
+  const std::int64_t end = std::min(key.endFrame, static_cast<std::int64_t>(clip->frames()));
+  const std::int64_t from = std::max<std::int64_t>(0, end - kWindow);
+  // Frames before the clip's start read as silence, as they do after a loop wraps.
+  const auto silent = static_cast<std::size_t>(kWindow - (end - from));
+  std::fill_n(spectrumInput_.begin(), silent, 0.0f);
+  if (!stream) {
+    for (std::int64_t f = from; f < end; ++f)
+      spectrumInput_[silent + static_cast<std::size_t>(f - from)] =
+          clip->sample(static_cast<std::size_t>(f), 0);
+  } else {
+    // Copies channel 0 of [from, end) from the ring; false (the rest silent) at a frame it lacks.
+    const auto gather = [&] {
+      std::lock_guard lock(mutex_);
+      const int channels = clip->channels();
+      for (std::int64_t f = from; f < end;) {
+        const float* src = nullptr;
+        const std::int64_t got = std::min(stream->readable(f, loop, &src), end - f);
+        const std::size_t at = silent + static_cast<std::size_t>(f - from);
+        if (got == 0) {
+          std::fill(spectrumInput_.begin() + static_cast<std::ptrdiff_t>(at), spectrumInput_.end(),
+                    0.0f);
+          return false;
+        }
+        for (std::int64_t k = 0; k < got; ++k)
+          spectrumInput_[at + static_cast<std::size_t>(k)] = src[k * channels];
+        f += got;
+      }
+      return true;
+    };
+    // The decoder thread is usually ahead; when it is not (a cue, or a headless run faster than
+    // it decodes) the frames are decoded here, so the spectrum never depends on timing.
+    if (!gather()) {
+      std::lock_guard decoding(stream->decoding());
+      audio_detail::ClipStream::Plan plan;
+      {
+        std::lock_guard lock(mutex_);
+        plan = stream->plan(from, end - from, 0, loop, audio_detail::ClipStream::kCapacity);
+      }
+      if (plan.frames > 0 || plan.reset) {
+        stream->decode(plan, loop);
+        std::lock_guard lock(mutex_);
+        stream->commit(plan, loop);
+      }
+      gather();  // what is still missing cannot be decoded: silence
+    }
+  }
+  analyser_->analyse(spectrumInput_, key.gain, lastSpectrum_);
+  lastSpectrumKey_ = key;
+  std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
 }
 
 }  // namespace bc

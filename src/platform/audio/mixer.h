@@ -20,6 +20,14 @@
 // A non-looping voice that runs out stops by itself with its position at the end of the clip;
 // play() on a voice that sits at the end starts it again from 0.
 //
+// Streamed clips (AudioClip::streamed()) are decoded per voice into a ring buffer holding the
+// frames around its position, by the mixer's decoder thread (started with the first streamed
+// clip), which keeps it half a second ahead once a device has mixed or the voice's spectrum has
+// been read; a voice nothing hears or analyses is never decoded. Positions, spectra and mixed
+// samples equal those of the same file decoded whole; what a late decoder has not reached mixes
+// as silence while the position runs on, and spectrum() decodes what it needs itself rather than
+// read a gap. A cue costs one seek of the decoder, a few milliseconds.
+//
 // Spectrum: magnitudes of a 1024-point real FFT (kissfft) over the 1024 samples of channel 0 that
 // end at the current position (zeros before the clip's start), Blackman window, voice volume
 // applied. Bin i is centred on i * 48000 / 1024 Hz, i = 0 .. 511. Scale: |X[i]| / sum(window), so a
@@ -41,11 +49,14 @@
 // Output: mono clips go equally to both channels.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -112,7 +123,17 @@ class Mixer {
   // The same for a real-time device; handedAt is when the buffer went to the device (steady
   // clock read in its callback) and anchors the position interpolation.
   void mix(float* out, int frames, Clock::time_point handedAt);
+  // Moves every voice on by `frames` exactly as mix() would, without producing samples: for a
+  // device nobody listens to. Streamed clips are not decoded for it.
+  void advance(int frames);
 
+  // Decodes each playing streamed voice up to `seconds` ahead of its read head now, on the
+  // calling thread, as the decoder thread does in the background (for tests and tools that mix
+  // faster than real time).
+  void decodeAhead(double seconds);
+
+  // Main thread. Frames of a streamed voice the decoder thread has not reached are decoded here;
+  // repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
 
  private:
@@ -124,6 +145,10 @@ class Mixer {
   bool audible(const Voice& v, Clock::time_point now) const;
   void render(float* out, int frames);
   void measureDeviceRate(Clock::time_point handedAt);
+  bool cue(VoiceId id, double seconds);
+  bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
+  void wakeFeeder();
+  void runFeeder();
   std::int64_t startOffset(Voice& v, int frames);
   void limit(float* out, int frames);
 
@@ -135,12 +160,33 @@ class Mixer {
   double intervalAverage_ = 0.0;     // seconds between timed mix() calls
   double framesAverage_ = 0.0;       // frames per timed mix() call
   double deviceRate_ = kSampleRate;  // frames per second the device really drains
+  bool mixing_ = false;              // a device mixes: streams are decoded ahead for it
   float busVolume_[2] = {1.0f, 1.0f};
   bool muted_ = false;
   float limiterGain_ = 1.0f;
 
+  // Guarded by analyserMutex_, which is taken before mutex_ and never inside it.
+  struct SpectrumKey {
+    VoiceId id = kNoVoice;
+    std::uint32_t clipSerial = 0;
+    std::int64_t endFrame = 0;
+    float gain = 0.0f;
+    bool operator==(const SpectrumKey&) const = default;
+  };
   std::mutex analyserMutex_;
   std::unique_ptr<SpectrumAnalyser> analyser_;
+  std::vector<float> spectrumInput_;
+  SpectrumKey lastSpectrumKey_;
+  std::array<float, kSpectrumBins> lastSpectrum_{};
+
+  // The decoder thread, started with the first streamed clip.
+  static constexpr double kFeedAheadSeconds = 0.5;
+  static constexpr std::int64_t kFeedChunk = 2048;  // frames per decode step
+  std::thread feeder_;
+  std::mutex feederMutex_;  // guards the two flags below
+  std::condition_variable feederWake_;
+  bool feederQuit_ = false;
+  bool feederWoken_ = false;
 };
 
 }  // namespace bc

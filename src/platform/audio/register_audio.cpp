@@ -18,6 +18,7 @@ void installAudioLoader(Assets& assets) {
   assets.setLoader<AudioClip>([](const std::filesystem::path& file, std::string& error) {
     return AudioClip::load(file, error);
   });
+  assets.setReleasable<AudioClip>();
 }
 
 }  // namespace bc

@@ -42,6 +42,11 @@ Mixer::VoiceId SoundEffects::takeVoice() {
   return voices_[pick];
 }
 
+bool SoundEffects::exists(std::string_view name) const {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second != nullptr;
+  return assets_.resolve("sfx/" + std::string(name) + ".wav").has_value();
+}
+
 void SoundEffects::preload(std::string_view name) {
   clipFor(name);
 }

@@ -30,6 +30,8 @@ class SoundEffects {
   SoundEffects& operator=(const SoundEffects&) = delete;
 
   void preload(std::string_view name);
+  // Whether the effect's file is among the assets (without loading or logging anything).
+  bool exists(std::string_view name) const;
   void play(std::string_view name);
   // Starts the effect when `reference` reaches `referenceSeconds` of its clip (Mixer::playAt).
   void playAt(std::string_view name, Mixer::VoiceId reference, double referenceSeconds);

@@ -31,24 +31,19 @@ SpectrumAnalyser::SpectrumAnalyser()
 
 SpectrumAnalyser::~SpectrumAnalyser() = default;
 
-void SpectrumAnalyser::analyse(const AudioClip& clip, std::size_t endFrame, float gain,
+void SpectrumAnalyser::analyse(std::span<const float> samples, float gain,
                                std::span<float, kBins> out) {
-  if (!fft_->plan) {  // kissfft could not allocate its plan: report silence rather than garbage
+  if (!fft_->plan || samples.size() != kWindow) {  // no kissfft plan: silence rather than garbage
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  const std::size_t frames = clip.frames();
-  if (endFrame > frames) endFrame = frames;
-  for (std::size_t n = 0; n < kWindow; ++n) {
-    // Frame endFrame - kWindow + n, computed without going below zero.
-    const std::size_t back = kWindow - n;
-    const float s = back <= endFrame ? clip.sample(endFrame - back, 0) : 0.0f;
-    input_[n] = s * gain * window_[n];
-  }
+  for (std::size_t n = 0; n < kWindow; ++n) input_[n] = samples[n] * gain * window_[n];
   kiss_fftr(fft_->plan.get(), input_.data(), fft_->output.data());
   const float scale = 1.0f / windowSum_;
   for (std::size_t i = 0; i < kBins; ++i) {
-    out[i] = std::hypot(fft_->output[i].r, fft_->output[i].i) * scale;
+    // sqrtf of the squared magnitude: hypot's care for overflow is not needed at these levels.
+    const float re = fft_->output[i].r, im = fft_->output[i].i;
+    out[i] = std::sqrt(re * re + im * im) * scale;
   }
 }
 

@@ -9,8 +9,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/audio/audio_clip.h"
-
 namespace bc {
 
 class SpectrumAnalyser {
@@ -23,9 +21,8 @@ class SpectrumAnalyser {
   SpectrumAnalyser(const SpectrumAnalyser&) = delete;
   SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
 
-  // Channel 0 of clip frames [endFrame - kWindow, endFrame), frames before 0 read as silence.
-  void analyse(const AudioClip& clip, std::size_t endFrame, float gain,
-               std::span<float, kBins> out);
+  // The kWindow samples that end at the listener, oldest first.
+  void analyse(std::span<const float> samples, float gain, std::span<float, kBins> out);
 
  private:
   struct Fft;  // the kissfft plan and its output, kept out of this header

@@ -15,17 +15,28 @@ namespace bc {
 
 namespace {
 
+// What follows an event's name.
+enum class Args { None, Path, Point, Drag, AdResult };
+
 struct EventName {
   std::string_view name;
   ScriptEventKind kind;
-  bool takesArg;
+  Args args;
+  std::size_t count;      // argument fields
+  std::string_view form;  // for messages
 };
 
 constexpr EventName kEvents[] = {
-    {"down", ScriptEventKind::Down, false},     {"up", ScriptEventKind::Up, false},
-    {"tap", ScriptEventKind::Tap, false},       {"space", ScriptEventKind::Space, false},
-    {"escape", ScriptEventKind::Escape, false}, {"click", ScriptEventKind::Click, true},
-    {"enter", ScriptEventKind::Enter, false},
+    {"down", ScriptEventKind::Down, Args::None, 0, "down"},
+    {"up", ScriptEventKind::Up, Args::None, 0, "up"},
+    {"tap", ScriptEventKind::Tap, Args::None, 0, "tap"},
+    {"space", ScriptEventKind::Space, Args::None, 0, "space"},
+    {"escape", ScriptEventKind::Escape, Args::None, 0, "escape"},
+    {"enter", ScriptEventKind::Enter, Args::None, 0, "enter"},
+    {"click", ScriptEventKind::Click, Args::Path, 1, "click <object path>"},
+    {"move", ScriptEventKind::Move, Args::Point, 2, "move <x> <y>"},
+    {"drag", ScriptEventKind::Drag, Args::Drag, 5, "drag <x0> <y0> <x1> <y1> <ms>"},
+    {"ad", ScriptEventKind::Ad, Args::AdResult, 1, "ad finished|skipped|failed"},
 };
 
 bool isBlank(char c) {
@@ -63,6 +74,14 @@ std::optional<double> decimal(std::string_view s) {
     return std::nullopt;
   }
   return value;
+}
+
+// A position: a plain decimal with an optional leading '-'.
+std::optional<double> coordinate(std::string_view s) {
+  const bool negative = !s.empty() && s.front() == '-';
+  auto v = decimal(negative ? s.substr(1) : s);
+  if (v && negative) *v = -*v;
+  return v;
 }
 
 // A token of the script in an error: in quotes and bounded, however long the line.
@@ -118,15 +137,39 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
                                  [&](const EventName& e) { return e.name == fields[1]; });
     if (it == std::end(kEvents)) {
       return fail("unknown event " + quoted(fields[1]) +
-                  " (expected down, up, tap, space, escape, enter or click)");
+                  " (expected down, up, tap, move, drag, space, escape, enter, click or ad)");
     }
-    const std::size_t expected = it->takesArg ? 3 : 2;
-    if (fields.size() < expected) return fail("click needs an object path");
+    const std::size_t expected = 2 + it->count;
+    if (fields.size() < expected) return fail(std::string(it->form) + ": missing argument");
     if (fields.size() > expected) {
-      return fail("unexpected " + quoted(fields[expected]) + " after " + std::string(it->name));
+      return fail("unexpected " + quoted(fields[expected]) + " after " + std::string(it->form));
     }
-    result.events.push_back(ScriptEvent{
-        *seconds, it->kind, it->takesArg ? std::string(fields[2]) : std::string(), lineNo});
+    ScriptEvent event{*seconds, it->kind, std::string(), lineNo};
+    switch (it->args) {
+      case Args::None:
+        break;
+      case Args::Path:
+        event.arg = std::string(fields[2]);
+        break;
+      case Args::AdResult:
+        if (fields[2] != "finished" && fields[2] != "skipped" && fields[2] != "failed")
+          return fail("bad ad result " + quoted(fields[2]) +
+                      " (expected finished, skipped or failed)");
+        event.arg = std::string(fields[2]);
+        break;
+      case Args::Point:
+      case Args::Drag:
+        for (std::size_t i = 0; i < it->count; ++i) {
+          const std::string_view field = fields[2 + i];
+          // The duration of a drag is not a position: it cannot be negative.
+          const bool isMs = it->args == Args::Drag && i == 4;
+          const auto v = isMs ? decimal(field) : coordinate(field);
+          if (!v) return fail("bad number " + quoted(field) + " in " + std::string(it->form));
+          event.values[i] = *v;
+        }
+        break;
+    }
+    result.events.push_back(std::move(event));
   }
 
   std::stable_sort(

@@ -168,6 +168,9 @@ struct Http::Impl {
     t.stage = Stage::Finished;
   }
 
+  // Moves every transfer on as far as it can go without waiting; completes nothing.
+  void advance();
+
   Limits limits;
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers;
@@ -221,35 +224,56 @@ std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,
   return request;
 }
 
-void Http::poll() {
-  Impl& im = *impl_;
-  if (im.transfers.empty()) return;
-  if (im.multi) {
+void Http::Impl::advance() {
+  if (multi) {
     int running = 0;
-    curl_multi_perform(im.multi, &running);
+    curl_multi_perform(multi, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(im.multi, &queued)) {
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       void* owner = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
       // Read the code before finishTransfer: removing the handle invalidates msg.
       const CURLcode code = msg->data.result;
-      im.finishTransfer(*static_cast<Impl::Transfer*>(owner), code);
+      finishTransfer(*static_cast<Transfer*>(owner), code);
     }
   }
-  std::vector<std::unique_ptr<Impl::Transfer>> finished;
-  for (auto& t : im.transfers) {
-    if (t->stage == Impl::Stage::Refused) t->stage = Impl::Stage::Finished;
-    if (t->stage == Impl::Stage::Decoding &&
+  for (auto& t : transfers) {
+    if (t->stage == Stage::Refused) t->stage = Stage::Finished;
+    if (t->stage == Stage::Decoding &&
         t->decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-      im.finishDecoding(*t);
-    if (t->stage == Impl::Stage::Finished) finished.push_back(std::move(t));
+      finishDecoding(*t);
   }
+}
+
+void Http::poll() {
+  Impl& im = *impl_;
+  if (im.transfers.empty()) return;
+  im.advance();
+  std::vector<std::unique_ptr<Impl::Transfer>> finished;
+  for (auto& t : im.transfers)
+    if (t->stage == Impl::Stage::Finished) finished.push_back(std::move(t));
   std::erase(im.transfers, nullptr);
   // Everything is marked done before any callback runs; callbacks may call get() or poll() again.
   for (auto& t : finished) complete(*t->request, std::move(t->result), std::move(t->image));
   for (auto& t : finished)
     if (t->onDone) t->onDone(*t->request);
+}
+
+void Http::waitForReplies() {
+  Impl& im = *impl_;
+  auto settled = [&] {
+    return std::all_of(im.transfers.begin(), im.transfers.end(),
+                       [](const auto& t) { return t->stage == Impl::Stage::Finished; });
+  };
+  im.advance();
+  while (!settled()) {
+    // Every transfer has its timeouts, so this wait ends.
+    if (im.multi) curl_multi_poll(im.multi, nullptr, 0, 10, nullptr);
+    for (auto& t : im.transfers)
+      if (t->stage == Impl::Stage::Decoding) t->decoding.wait();
+    im.advance();
+  }
 }
 
 size_t Http::inFlight() const {

@@ -84,6 +84,9 @@ class Http {
                                    std::function<void(const HttpRequest&)> onDone = {});
   // Advances every transfer and completes the finished ones. Never waits.
   void poll();
+  // Blocks until every request in flight has its reply, its error or its timeout; the next poll()
+  // completes them. For simulated-clock runs whose outcome must not depend on network speed.
+  void waitForReplies();
   size_t inFlight() const;
 
  private:

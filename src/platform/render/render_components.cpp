@@ -70,6 +70,8 @@ void AnimationPlayer::play(const std::string& clip) {
     if (clips[i].name == clip) {
       current_ = static_cast<int>(i);
       time_ = 0;
+      const Object& o = object();
+      base_ = {0, o.localPosition(), o.localEuler(), o.localScale()};
       apply();
       return;
     }
@@ -108,7 +110,12 @@ void AnimationPlayer::onUpdate() {
 void AnimationPlayer::apply() {
   const AnimationClip& clip = clips[static_cast<size_t>(current_)];
   if (clip.keys.empty()) return;
-  const TransformKey k = clip.sample(time_);
+  TransformKey k = clip.sample(time_);
+  if (clip.relative) {
+    k.position += base_.position;
+    k.rotation += base_.rotation;
+    k.scale *= base_.scale;
+  }
   Object& o = object();
   if (clip.animatesPosition) o.setLocalPosition(k.position);
   if (clip.animatesRotation) o.setLocalEuler(k.rotation);

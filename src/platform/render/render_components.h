@@ -99,6 +99,9 @@ struct TransformKey {
 struct AnimationClip {
   std::string name;
   bool loop = true;
+  // Keys are offsets from the pose the object had when play() started it (positions and Euler
+  // angles added, scales multiplied), so a clip can move an object on from wherever it is.
+  bool relative = false;
   std::vector<TransformKey> keys;  // local transform of the player's object, sorted by time
   // Which parts of the local transform the clip drives; the others keep what the scene set
   // (a spinning clip leaves the position alone). Scene files set these from the keys' members.
@@ -131,6 +134,7 @@ class AnimationPlayer : public Behaviour {
 
   int current_ = -1;
   float time_ = 0;
+  TransformKey base_;  // the local pose at play(), for relative clips
 };
 
 // A short burst of sparks in its colour that ends itself: the object is destroyed after `lifetime`.

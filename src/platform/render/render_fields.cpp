@@ -155,9 +155,10 @@ bool FieldCodec<LightType>::read(LightType& v, const Json& j, BindContext&, std:
 
 bool FieldCodec<AnimationClip>::read(AnimationClip& v, const Json& j, BindContext& ctx,
                                      std::string& err) {
-  if (!checkRecord(j, {"name", "loop", "keys"}, "a clip", err)) return false;
+  if (!checkRecord(j, {"name", "loop", "relative", "keys"}, "a clip", err)) return false;
   AnimationClip clip;
-  if (!member(j, "name", clip.name, ctx, err) || !member(j, "loop", clip.loop, ctx, err))
+  if (!member(j, "name", clip.name, ctx, err) || !member(j, "loop", clip.loop, ctx, err) ||
+      !member(j, "relative", clip.relative, ctx, err))
     return false;
   if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
     return err = "clip '" + clip.name + "': keys: expected a list of at least one key", false;

@@ -210,6 +210,49 @@ TextMetrics layoutText(GlyphAtlas& atlas, std::string_view utf8, float boxWidth,
   }
 }
 
+std::string fitWithEllipsis(GlyphAtlas& atlas, std::string_view utf8, float boxWidth,
+                            float boxHeight, const TextStyle& style) {
+  const FontMetrics& fm = atlas.metrics(std::clamp(style.pixelSize, 1, Font::kMaxPixelSize));
+  const float lineHeight = fm.lineHeight();
+  const float pitch = lineHeight * style.lineSpacing;
+  int maxLines = 1;
+  if (pitch > 0 && boxHeight > lineHeight)
+    maxLines += static_cast<int>(std::floor((boxHeight - lineHeight) / pitch + 1e-3f));
+  std::vector<GlyphQuad> scratch;
+  auto fits = [&](std::string_view t) {
+    const TextMetrics m = layoutText(atlas, t, boxWidth, boxHeight, style, scratch);
+    return m.lines <= maxLines && (style.wrap || m.width <= boxWidth + 0.5f);
+  };
+  if (fits(utf8)) return std::string(utf8);
+
+  std::vector<std::size_t> ends;  // byte offset after each codepoint
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    nextCodepoint(utf8, pos);
+    ends.push_back(pos);
+  }
+  std::string candidate;
+  auto shortened = [&](std::size_t k) -> const std::string& {
+    candidate.assign(utf8.substr(0, ends[k - 1]));
+    while (!candidate.empty() && (candidate.back() == ' ' || candidate.back() == '\n' ||
+                                  candidate.back() == '\t' || candidate.back() == '\r'))
+      candidate.pop_back();
+    candidate += "\u2026";
+    return candidate;
+  };
+  // More text never takes fewer lines, so the longest start that fits is found by halving.
+  std::size_t best = 1, lo = 1, hi = ends.size() - 1;
+  while (lo <= hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (fits(shortened(mid))) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return shortened(best);
+}
+
 float measureLineWidth(GlyphAtlas& atlas, std::string_view utf8, int pixelSize) {
   float widest = 0, penX = 0, contentEnd = 0;
   for (std::size_t pos = 0; pos < utf8.size();) {

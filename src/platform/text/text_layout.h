@@ -18,6 +18,7 @@
 // `out` is cleared and refilled, so a caller that reuses it does not allocate in steady state.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,12 @@ struct TextMetrics {
 
 TextMetrics layoutText(GlyphAtlas& atlas, std::string_view utf8, float boxWidth, float boxHeight,
                        const TextStyle& style, std::vector<GlyphQuad>& out);
+
+// `utf8` when it fits the box (no more lines than the box height holds, at least one; unwrapped,
+// no wider than the box); else its longest start that fits with "…" appended (at least one
+// character). For labels whose full text is shown elsewhere. Lays out O(log n) times.
+std::string fitWithEllipsis(GlyphAtlas& atlas, std::string_view utf8, float boxWidth,
+                            float boxHeight, const TextStyle& style);
 
 // Width of the widest "\n"-separated line without wrapping, as layoutText would measure it.
 float measureLineWidth(GlyphAtlas& atlas, std::string_view utf8, int pixelSize);

@@ -78,7 +78,7 @@ void describeText(ComponentRegistry& r) {
   ClassInfo& info = r.add<Text>("Text");
   Fields<Text> f(info);
   f("text", &Text::text)("color", &Text::color)("fontSize", &Text::fontSize)("wrap", &Text::wrap)(
-      "lineSpacing", &Text::lineSpacing);
+      "ellipsis", &Text::ellipsis)("lineSpacing", &Text::lineSpacing);
   enumField<Text, TextAlign>(info, "alignment", &Text::alignment,
                              {{"UpperLeft", TextAlign::UpperLeft},
                               {"UpperCenter", TextAlign::UpperCenter},

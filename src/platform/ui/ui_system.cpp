@@ -432,6 +432,21 @@ void UiSystem::appendImage(const Node& n, const UiImage& img, UiDrawList& out) {
   out.quads.push_back(q);
 }
 
+const std::string& UiSystem::shownText(const Text& t, const std::string& source, Vec2 size,
+                                       GlyphAtlas& atlas) {
+  if (!t.ellipsis) return source;
+  if (t.fitFrom_ != source || t.fitBox_ != size || t.fitFontSize_ != t.fontSize ||
+      t.fitWrap_ != t.wrap || t.fitLineSpacing_ != t.lineSpacing) {
+    t.fitted_ = fitWithEllipsis(atlas, source, size.x, size.y, styleFor(t));
+    t.fitFrom_ = source;
+    t.fitBox_ = size;
+    t.fitFontSize_ = t.fontSize;
+    t.fitWrap_ = t.wrap;
+    t.fitLineSpacing_ = t.lineSpacing;
+  }
+  return t.fitted_;
+}
+
 void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
   if (t.text.empty()) return;
   Color color = t.color;
@@ -441,8 +456,8 @@ void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
   if (!a) return;
   // Laid out unscaled and then scaled, so a scale tween does not rasterise every size on its way.
   const Vec2 size = n.rect->size();
-  const std::string& shown = languages_ ? languages_->translate(t.text) : t.text;
-  layoutText(*a, shown, size.x, size.y, styleFor(t), glyphs_);
+  const std::string& source = languages_ ? languages_->translate(t.text) : t.text;
+  layoutText(*a, shownText(t, source, size, *a), size.x, size.y, styleFor(t), glyphs_);
   const Vec3 pos = n.object->position();
   const Vec3 scale = n.object->lossyScale();
   const Vec2 topLeft{-n.rect->pivot.x * size.x, (1 - n.rect->pivot.y) * size.y};

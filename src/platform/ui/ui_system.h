@@ -116,6 +116,10 @@ class UiSystem : public FrameSystem {
   void releasePress();
   void appendImage(const Node& n, const UiImage& img, UiDrawList& out);
   void appendText(const Node& n, const Text& text, UiDrawList& out);
+  // The text to lay out: with `ellipsis`, the cut form, made again when text or box change.
+  // `source` is the text in the chosen language; an ellipsis cuts it to the box when asked for.
+  static const std::string& shownText(const Text& t, const std::string& source, Vec2 size,
+                                      GlyphAtlas& atlas);
   GlyphAtlas* atlas();
 
   int windowW_ = 1080, windowH_ = 1920;

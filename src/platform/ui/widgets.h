@@ -131,6 +131,20 @@ class Text : public Component {
   TextAlign alignment = TextAlign::MiddleCenter;
   bool wrap = true;
   float lineSpacing = 1.2f;
+  // Text that does not fit the rectangle is cut where it still fits and ends in "…".
+  bool ellipsis = false;
+
+  // What is drawn: the text, or with `ellipsis` its cut form as of the last draw.
+  const std::string& shownText() const { return ellipsis && fitFrom_ == text ? fitted_ : text; }
+
+ private:
+  friend class UiSystem;
+  // The cut form and what it was made from; made again only when one of these changes.
+  mutable std::string fitted_, fitFrom_;
+  mutable Vec2 fitBox_{-1, -1};
+  mutable int fitFontSize_ = 0;
+  mutable bool fitWrap_ = true;
+  mutable float fitLineSpacing_ = 0;
 };
 
 class Button : public Component {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/register_audio.h"
 #include "support/probe.h"
 #include "support/test_world.h"
 
@@ -52,7 +53,9 @@ class Awaiter : public bc::Behaviour {
 class SceneSwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::path(BC_BINARY_DIR) / "scene_switch_test";
+    // A folder per test: CTest runs them in parallel, and each writes its scene files.
+    dir = std::filesystem::path(BC_BINARY_DIR) / "scene_switch_test" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
     write(
         "First",
@@ -88,6 +91,30 @@ TEST_F(SceneSwitchTest, LoadRequestSwitchesBetweenFramesAndStaticsSurvive) {
   EXPECT_NE(t.world().findByPath("/K2"), nullptr);
   EXPECT_EQ(Keeper::created, 2);
   EXPECT_EQ(Keeper::lastScene, "Second") << "creation handlers of the new scene see its name";
+}
+
+TEST_F(SceneSwitchTest, MusicNoSceneHoldsIsReleasedAtTheSwitch) {
+  bc::installAudioLoader(t.assets);
+  write("Two",
+        R"({"objects": [{"name": "K", "components": [{"class": "Keeper", "loadOnFirstUpdate": true,
+            "next": "One"}, {"class": "AudioSource", "clip": "music/stage1.ogg"},
+            {"class": "AudioSource", "clip": "music/stage2.ogg", "playOnAwake": true}]}]})");
+  write(
+      "One",
+      R"({"objects": [{"name": "K", "components": [{"class": "AudioSource", "clip": "music/stage2.ogg"}]}]})");
+  open("Two");
+  std::string error;
+  const std::weak_ptr<const bc::AudioClip> dropped =
+      t.assets.get<bc::AudioClip>("music/stage1.ogg", error);
+  const std::weak_ptr<const bc::AudioClip> kept =
+      t.assets.get<bc::AudioClip>("music/stage2.ogg", error);
+  ASSERT_FALSE(dropped.expired()) << error;
+  EXPECT_TRUE(kept.lock()->streamed()) << "stage music is streamed";
+  t.frames(1);
+  ASSERT_EQ(t.scenes.activeName(), "One");
+  EXPECT_TRUE(dropped.expired()) << "no scene uses it";
+  EXPECT_FALSE(kept.expired());
+  EXPECT_EQ(t.assets.get<bc::AudioClip>("music/stage2.ogg", error), kept.lock()) << "cached still";
 }
 
 TEST_F(SceneSwitchTest, ReloadAndAFailedLoadThatKeepsTheOldScene) {

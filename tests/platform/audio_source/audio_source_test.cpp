@@ -67,29 +67,54 @@ TEST_F(AudioSourceTest, CuedPlaybackAdvancesByExactlyTheConsumedFrames) {
   EXPECT_DOUBLE_EQ(s.time(), kFramesPerTick / kRate) << "after stop, play starts from 0";
 }
 
-TEST_F(AudioSourceTest, NegativeCueIsClampedToZeroWithOneLogLine) {
+// A cue before the clip is silence first: the clock counts up through it, then the clip starts.
+TEST_F(AudioSourceTest, NegativeCueIsALeadInOfSilenceBeforeTheClip) {
+  AudioSource& s = makeSource(sineClip(5, 440));
+  s.setTime(-0.3);
+  t.frames(3);
+  EXPECT_DOUBLE_EQ(s.time(), -0.3) << "a cued lead-in waits for play()";
+  EXPECT_FALSE(s.isPlaying());
+
+  s.play();
+  t.frames(6);
+  EXPECT_NEAR(s.time(), -0.2, 1e-9);
+  EXPECT_TRUE(s.isPlaying());
+  std::array<float, 512> bins{};
+  s.spectrum(bins);
+  EXPECT_EQ(*std::max_element(bins.begin(), bins.end()), 0.0f) << "nothing sounds yet";
+
+  s.pause();
+  t.frames(4);
+  EXPECT_NEAR(s.time(), -0.2, 1e-9) << "a pause holds the lead-in";
+  s.play();
+  t.frames(24);  // 0.2 s of silence left, then 0.2 s of the clip
+  EXPECT_NEAR(s.time(), 0.2, 1e-6);
+  s.spectrum(bins);
+  EXPECT_GT(*std::max_element(bins.begin(), bins.end()), 0.0f) << "the clip is playing";
+
   struct Case {
+    const char* name;
     double cue;
     double expected;
     size_t lines;
   } cases[] = {
-      {-0.3, 0.0, 1}, {-1e-9, 0.0, 1}, {std::numeric_limits<double>::quiet_NaN(), 0.0, 1},
-      {0.0, 0.0, 0},  {2.5, 2.5, 0},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), 0.0, 1},
+      {"zero", 0.0, 0.0, 0},
+      {"later", 2.5, 2.5, 0},
+      {"before", -1.5, -1.5, 0},
   };
-  AudioSource& s = makeSource(sineClip(5, 440));
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.stop();
     const size_t before = logLines();
     s.setTime(c.cue);
-    EXPECT_EQ(s.time(), c.expected) << "cue " << c.cue;
-    ASSERT_EQ(logLines() - before, c.lines) << "cue " << c.cue;
-    if (c.lines) {
-      EXPECT_NE(t.log.entries().back().text.find("/Music"), std::string::npos);
-    }
+    EXPECT_EQ(s.time(), c.expected);
+    EXPECT_EQ(logLines() - before, c.lines);
   }
-  s.setTime(-0.3);
   s.play();
-  t.frames(2);
-  EXPECT_DOUBLE_EQ(s.time(), 2 * kFramesPerTick / kRate) << "a clamped cue plays from the start";
+  s.stop();
+  EXPECT_EQ(s.time(), 0.0) << "stop ends a lead-in and rewinds";
+  EXPECT_FALSE(s.isPlaying());
 }
 
 // Loop and volume set as plain fields after the voice exists must still reach it.

@@ -51,6 +51,21 @@ TEST(ParseInputScript, ReadsEveryEventSortedByTimeStableForTies) {
   }
 }
 
+TEST(ParseInputScript, ReadsPositionsDragsAndAdResults) {
+  const auto r = parseInputScript(
+      "1 move 540 960\n2 drag 900 1000 -20.5 1000 250\n3 ad skipped\n4 ad failed\n5 ad finished\n",
+      "p.txt");
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.events.size(), 5u);
+  EXPECT_EQ(r.events[0].kind, ScriptEventKind::Move);
+  EXPECT_EQ(r.events[0].values, (std::array<double, 5>{540, 960, 0, 0, 0}));
+  EXPECT_EQ(r.events[1].kind, ScriptEventKind::Drag);
+  EXPECT_EQ(r.events[1].values, (std::array<double, 5>{900, 1000, -20.5, 1000, 250}));
+  for (size_t i = 2; i < 5; ++i) EXPECT_EQ(r.events[i].kind, ScriptEventKind::Ad);
+  EXPECT_EQ(r.events[2].arg, "skipped");
+  EXPECT_EQ(r.events[4].arg, "finished");
+}
+
 TEST(ParseInputScript, EmptyScriptHasNoEvents) {
   const auto r = parseInputScript("# nothing to do\n\n   \n", "empty.txt");
   EXPECT_TRUE(r.ok());
@@ -79,6 +94,15 @@ TEST(ParseInputScript, BadLineNamesFileLineAndReason) {
       {"1,5 tap", "bad time"},
       {". tap", "bad time"},
       {"tap", "bad time \"tap\""},
+      {"1 move 10", "move <x> <y>: missing argument"},
+      {"1 move 10 20 30", "unexpected \"30\""},
+      {"1 move 1e3 20", "bad number \"1e3\""},
+      {"1 move x 20", "bad number \"x\""},
+      {"1 drag 0 0 10 10", "missing argument"},
+      {"1 drag 0 0 10 10 -5", "bad number \"-5\""},
+      {"1 ad", "missing argument"},
+      {"1 ad maybe", "bad ad result \"maybe\""},
+      {"1 ad Finished", "bad ad result"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.badLine);

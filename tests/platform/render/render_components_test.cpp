@@ -113,7 +113,9 @@ const char* kAnimatedScene = R"({"name": "Anim", "objects": [
       {"name": "once", "loop": false, "keys": [
         {"time": 0, "position": [0, 0, 0]}, {"time": 0.5, "position": [0, 0, 6]}]},
       {"name": "spin", "keys": [
-        {"time": 0, "rotation": [0, 0, 0]}, {"time": 2, "rotation": [0, 360, 0]}]}
+        {"time": 0, "rotation": [0, 0, 0]}, {"time": 2, "rotation": [0, 360, 0]}]},
+      {"name": "away", "loop": false, "relative": true, "keys": [
+        {"time": 0, "position": [0, 0, 0]}, {"time": 1, "position": [0, 3, 10]}]}
     ]}]}]})";
 
 TEST(AnimationPlayer, LoopingClipWrapsAtItsLength) {
@@ -154,6 +156,25 @@ TEST(AnimationPlayer, RotationClipTurnsFullyAndLeavesThePositionAlone) {
   t.frames(30);  // half a turn: heading -z (a mix of Euler 0 and 360 would be no turn at all)
   expectNear(o.forward(), {0, 0, -1}, "forward after a half", 1e-3f);
   expectNear(o.localPosition(), {4, 0, 0}, "position untouched");
+}
+
+// A relative clip moves the object on from wherever it stands when the clip starts.
+TEST(AnimationPlayer, RelativeClipMovesOnFromWhereTheObjectIs) {
+  bctest::TestEngine t(60);
+  t.load(kAnimatedScene);
+  bc::Object& o = t.obj("/Bob");
+  auto* player = o.get<bc::AnimationPlayer>();
+  for (const bc::Vec3 from : {bc::Vec3(4, 0, 0), bc::Vec3(-7, 5, 30)}) {
+    player->stop();
+    o.setLocalPosition(from);
+    player->play("away");
+    expectNear(o.localPosition(), from, "starts where it stood");
+    t.frames(30);
+    expectNear(o.localPosition(), from + bc::Vec3(0, 1.5f, 5), "half way", 1e-3f);
+    t.frames(40);
+    expectNear(o.localPosition(), from + bc::Vec3(0, 3, 10), "held at its end", 1e-3f);
+    EXPECT_FALSE(player->isPlaying());
+  }
 }
 
 TEST(AnimationPlayer, UnknownClipIsLoggedAndStops) {

@@ -149,6 +149,8 @@ TEST(ShippedMusic, EveryTrackMeasuresMinus14LufsUnderMinus1Dbtp) {
     char lufs[64];
     std::snprintf(lufs, sizeof lufs, "\"integrated_lufs\": %.2f", l.integratedLufs);
     EXPECT_THAT(text.str(), HasSubstr(lufs));
+    EXPECT_THAT(text.str(),
+                HasSubstr("\"sections\": [\n    {\"name\": \"intro\", \"start_s\": 0.00"));
   }
   EXPECT_GE(tracks, 6);
 }

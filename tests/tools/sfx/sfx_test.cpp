@@ -54,6 +54,15 @@ TEST(SfxRecipe, NotesSpreadByStepAndRenderAtThePeakLevel) {
   EXPECT_EQ(render(r).left, a.left);                                // deterministic
 }
 
+TEST(SfxRecipe, TransposeShiftsEveryPitchAndGlide) {
+  Recipe r = parseRecipe("tone sine for 0.1 pitch A4 to A5\nnotes square C4 at 0.1\n", "t.sfx");
+  transpose(r, 12);
+  EXPECT_NEAR(r.tones[0].pitch, 880.0, 1e-9);
+  EXPECT_NEAR(r.tones[0].pitchEnd, 1760.0, 1e-9);
+  transpose(r, -7);
+  EXPECT_NEAR(r.tones[1].pitch, pitchOf("F4"), 1e-9);  // C5 down a fifth
+}
+
 struct Built {
   std::string_view name;
   double maxSeconds;
@@ -80,6 +89,22 @@ TEST(SfxBuilt, EveryEffectExistsShortAndNonSilent) {
     const double rmsDb = 10 * std::log10(sum / static_cast<double>(clip->samples().size()));
     EXPECT_GT(rmsDb, -40.0) << b.name;
     EXPECT_LT(peak, 0.5f) << b.name;  // -6 dBFS at most: effects sit with the music
+  }
+}
+
+// The fanfare and the stinger in each stage's key: as long as the plain ones, at another pitch.
+TEST(SfxBuilt, EveryStageHasItsOwnFanfareAndStinger) {
+  for (const std::string_view name : {sound::Success, sound::Fail}) {
+    std::string error;
+    const std::string dir = std::string(BC_GENERATED_DIR) + "/sfx/";
+    const auto plain = AudioClip::load(dir + std::string(name) + ".wav", error);
+    ASSERT_NE(plain, nullptr) << error;
+    for (int stage = 1; stage <= 6; ++stage) {
+      const std::string file = dir + std::string(name) + "_Stage" + std::to_string(stage) + ".wav";
+      const auto keyed = AudioClip::load(file, error);
+      ASSERT_NE(keyed, nullptr) << error;
+      EXPECT_EQ(keyed->frames(), plain->frames()) << file;
+    }
   }
 }
 

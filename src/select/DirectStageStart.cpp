@@ -1,0 +1,101 @@
+#include "select/DirectStageStart.h"
+
+#include <fstream>
+
+#include "core/GmaeAtribute.h"
+#include "core/SavedData.h"
+#include "core/StageRecords.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+
+namespace {
+
+// The first component of class `name` in the object tree, depth first.
+const nlohmann::json* findComponent(const nlohmann::json& object, const std::string& name) {
+  if (!object.is_object()) return nullptr;
+  if (auto c = object.find("components"); c != object.end() && c->is_array())
+    for (const auto& component : *c)
+      if (component.is_object() && component.value("class", "") == name) return &component;
+  if (auto kids = object.find("children"); kids != object.end() && kids->is_array())
+    for (const auto& kid : *kids)
+      if (const auto* found = findComponent(kid, name)) return found;
+  return nullptr;
+}
+
+const nlohmann::json* findInScene(const nlohmann::json& scene, const std::string& name) {
+  if (!scene.is_object()) return nullptr;
+  if (auto objects = scene.find("objects"); objects != scene.end() && objects->is_array())
+    for (const auto& object : *objects)
+      if (const auto* found = findComponent(object, name)) return found;
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T> listOf(const nlohmann::json* component, const char* field) {
+  std::vector<T> out;
+  if (!component) return out;
+  auto it = component->find(field);
+  if (it == component->end() || !it->is_array()) return out;
+  for (const auto& v : *it) {
+    if constexpr (std::is_same_v<T, std::string>)
+      out.push_back(v.is_string() ? v.get<std::string>() : std::string());
+    else
+      out.push_back(v.is_number_integer() ? v.get<int>() : 0);
+  }
+  return out;
+}
+
+}  // namespace
+
+HomeCarouselLists readHomeCarouselLists(const nlohmann::json& homeScene) {
+  HomeCarouselLists lists;
+  const nlohmann::json* carousel = findInScene(homeScene, "ScrollRectHelper");
+  lists.stageName = listOf<std::string>(carousel, "stageName");
+  lists.lightControl = listOf<std::string>(carousel, "lightControl");
+  lists.unLockValues = listOf<int>(carousel, "unLockValues");
+  const nlohmann::json* home = findInScene(homeScene, "MainPageController");
+  lists.carHelpLineNum = listOf<int>(home, "CarHelpLineNum");
+  if (home)
+    if (auto cap = home->find("TotalShandianNum"); cap != home->end() && cap->is_number_integer())
+      lists.energyCap = cap->get<int>();
+  return lists;
+}
+
+int carouselIndexOf(const HomeCarouselLists& lists, const std::string& sceneName) {
+  const size_t cards = std::min<size_t>(lists.stageName.size(), kMaxStageRecords);
+  for (size_t i = 0; i < cards; ++i)
+    if (lists.stageName[i] == sceneName) return static_cast<int>(i);
+  return -1;
+}
+
+void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const std::filesystem::path& homeScene,
+                             const std::string& sceneName, const std::string& mode,
+                             std::optional<int> checkpoint) {
+  HomeCarouselLists lists;
+  std::ifstream in(homeScene);
+  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+  if (scene.is_discarded())
+    log.error("home scene " + homeScene.string() + " cannot be read: no stage is recorded");
+  else
+    lists = readHomeCarouselLists(scene);
+
+  const int index = carouselIndexOf(lists, sceneName);
+  if (index < 0) {
+    GmaeAtribute::currentMusicIndex = -1;
+  } else {
+    seedWallet(prefs, lists.energyCap.value_or(kEnergyCap));
+    seedStageRecords(prefs);
+    openStagesByStars(prefs, static_cast<int>(lists.stageName.size()), lists.unLockValues, &log);
+    const int car = prefs.getInt(prefkey::CurrentCarNo, 0);
+    const int helpLine = car >= 0 && static_cast<size_t>(car) < lists.carHelpLineNum.size()
+                             ? lists.carHelpLineNum[static_cast<size_t>(car)]
+                             : 0;
+    // The stage's own facts only: the start page, guide line and hand stay as a direct start
+    // has them (the start page shows unless a checkpoint is given).
+    const size_t i = static_cast<size_t>(index);
+    setStageLights(i < lists.lightControl.size() ? lists.lightControl[i] : "");
+    GmaeAtribute::carHelpLineNum = helpLine;
+    GmaeAtribute::currentMusicIndex = index;
+  }
+  applyRunStartOptions(mode, checkpoint);
+}

@@ -1,0 +1,194 @@
+// Streamed clips against the whole-clip decoder on the same OGG file: the music clock, the
+// spectrum and the mixed samples must not tell them apart, through cues, pauses and loop wraps.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/mixer.h"
+
+namespace bc {
+namespace {
+
+using Spectrum = std::array<float, Mixer::kSpectrumBins>;
+using Decoding = AudioClip::Decoding;
+
+// Stereo, 48 kHz, `seconds` long: a gliding tone on the left whose level swells, a fixed one on
+// the right, so every window of the spectrum differs from its neighbours.
+std::vector<std::byte> musicOgg(double seconds) {
+  const auto frames = static_cast<std::size_t>(seconds * 48000);
+  std::vector<float> s(frames * 2);
+  double phase = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / 48000;
+    phase += 2 * std::numbers::pi * (300 + 900 * t / seconds) / 48000;
+    s[2 * i] = static_cast<float>((0.3 + 0.2 * std::sin(2 * t)) * std::sin(phase));
+    s[2 * i + 1] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 5000 * t));
+  }
+  return test::oggBytes(2, 48000, s);
+}
+
+std::shared_ptr<const AudioClip> clipOf(const std::vector<std::byte>& bytes, Decoding how) {
+  std::string error;
+  auto clip = AudioClip::decode(bytes, "music.ogg", error, how);
+  EXPECT_NE(clip, nullptr) << error;
+  return clip;
+}
+
+TEST(StreamedClip, LongMusicStreamsShortSoundsAndOtherRatesDecodeWhole) {
+  const auto longOgg = musicOgg(AudioClip::kStreamAbove + 1);
+  const auto shortOgg = musicOgg(1.5);
+  const auto otherRate = test::oggBytes(1, 44100, test::sine(44100 * 12, 44100, {440}, 0.5f));
+  struct Case {
+    const char* name;
+    const std::vector<std::byte>& bytes;
+    Decoding how;
+    bool streamed;
+  } cases[] = {
+      {"long music, automatic", longOgg, Decoding::Auto, true},
+      {"long music, asked whole", longOgg, Decoding::Whole, false},
+      {"short effect, automatic", shortOgg, Decoding::Auto, false},
+      {"short, asked streamed", shortOgg, Decoding::Stream, true},
+      {"44.1 kHz, asked streamed", otherRate, Decoding::Stream, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto clip = clipOf(c.bytes, c.how);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->streamed(), c.streamed);
+    EXPECT_EQ(clip->samples().empty(), c.streamed);
+    const auto whole = clipOf(c.bytes, Decoding::Whole);
+    EXPECT_EQ(clip->frames(), whole->frames()) << "the headers tell the decoded length";
+    EXPECT_EQ(clip->channels(), whole->channels());
+  }
+  std::string error;
+  EXPECT_EQ(AudioClip::decode(std::vector<std::byte>(longOgg.begin(), longOgg.begin() + 60),
+                              "cut.ogg", error, Decoding::Stream),
+            nullptr)
+      << "a stream that does not open is refused as the whole decoder refuses it";
+  EXPECT_NE(error.find("cut.ogg"), std::string::npos);
+}
+
+// The same file decoded whole and streamed, each on a mixer of its own, driven alike.
+class StreamedVersusWhole : public ::testing::Test {
+ protected:
+  struct Side {
+    Mixer mixer;
+    Mixer::VoiceId voice = mixer.createVoice();
+    std::shared_ptr<const AudioClip> clip;
+  };
+  void SetUp() override {
+    const auto bytes = musicOgg(3.0);
+    a_.clip = clipOf(bytes, Decoding::Whole);
+    b_.clip = clipOf(bytes, Decoding::Stream);
+    ASSERT_TRUE(a_.clip && b_.clip && b_.clip->streamed() && !a_.clip->streamed());
+    for (Side* s : {&a_, &b_}) s->mixer.setClip(s->voice, s->clip);
+  }
+  void both(const std::function<void(Mixer&, Mixer::VoiceId)>& op) {
+    for (Side* s : {&a_, &b_}) op(s->mixer, s->voice);
+  }
+  double position(Side& s) { return s.mixer.position(s.voice); }
+
+  struct Step {
+    const char* what;
+    std::function<void(Mixer&, Mixer::VoiceId)> op;  // may be empty
+    double dt;
+    int frames;  // of dt
+  };
+  const std::vector<Step> steps_ = {
+      {"play from the start", [](Mixer& m, auto v) { m.play(v); }, 1.0 / 60, 30},
+      {"cue forward while playing", [](Mixer& m, auto v) { m.setPosition(v, 1.7); }, 1.0 / 60, 20},
+      {"cue back", [](Mixer& m, auto v) { m.setPosition(v, 0.4); }, 1.0 / 144, 40},
+      {"long frames", {}, 0.05, 10},
+      {"pause and resume", [](Mixer& m, auto v) { m.pause(v); }, 1.0 / 60, 3},
+      {"", [](Mixer& m, auto v) { m.play(v); }, 1.0 / 60, 10},
+      {"half-volume", [](Mixer& m, auto v) { m.setVolume(v, 0.5f); }, 1.0 / 60, 5},
+      {"loop past the end",
+       [](Mixer& m, auto v) {
+         m.setLoop(v, true);
+         m.setPosition(v, 2.9);
+       },
+       1.0 / 60, 30},
+      {"stop, play from 0",
+       [](Mixer& m, auto v) {
+         m.stop(v);
+         m.play(v);
+       },
+       1.0 / 30, 5},
+      {"run out without looping",
+       [](Mixer& m, auto v) {
+         m.setLoop(v, false);
+         m.setPosition(v, 2.95);
+       },
+       1.0 / 60, 10},
+  };
+
+  Side a_, b_;  // whole, streamed
+};
+
+TEST_F(StreamedVersusWhole, ClockAndSpectrumMatchOnTheSimulatedDevice) {
+  const auto da = makeSimulatedAudioDevice(a_.mixer), db = makeSimulatedAudioDevice(b_.mixer);
+  Spectrum sa{}, sb{};
+  for (const auto& step : steps_) {
+    SCOPED_TRACE(step.what);
+    if (step.op) both(step.op);
+    for (int k = 0; k < step.frames; ++k) {
+      da->pump(step.dt);
+      db->pump(step.dt);
+      ASSERT_EQ(position(a_), position(b_)) << "frame " << k;
+      ASSERT_EQ(a_.mixer.isPlaying(a_.voice), b_.mixer.isPlaying(b_.voice)) << "frame " << k;
+      a_.mixer.spectrum(a_.voice, sa);
+      b_.mixer.spectrum(b_.voice, sb);
+      for (std::size_t i = 0; i < sa.size(); ++i)
+        ASSERT_NEAR(sa[i], sb[i], 1e-6f) << "bin " << i << ", frame " << k;
+    }
+  }
+  EXPECT_FALSE(b_.mixer.isPlaying(b_.voice));
+  EXPECT_DOUBLE_EQ(position(b_), b_.clip->length()) << "ran out at the end";
+}
+
+// A device that mixes: decodeAhead() once a frame, mix() in between, as the sound card runs.
+TEST_F(StreamedVersusWhole, MixedSamplesMatchWhileTheDecoderKeepsAhead) {
+  std::vector<float> oa(2 * 512), ob(2 * 512);
+  for (const auto& step : steps_) {
+    SCOPED_TRACE(step.what);
+    if (step.op) both(step.op);
+    for (int k = 0; k < step.frames; ++k) {
+      b_.mixer.decodeAhead(0.5);
+      const auto frames = std::lround(step.dt * 48000);
+      for (long done = 0; done < frames; done += 512) {
+        a_.mixer.mix(oa.data(), 512);
+        b_.mixer.mix(ob.data(), 512);
+        for (std::size_t i = 0; i < oa.size(); ++i)
+          ASSERT_NEAR(oa[i], ob[i], 1e-6f) << "sample " << i << ", frame " << k;
+      }
+      ASSERT_EQ(position(a_), position(b_)) << "frame " << k;
+    }
+  }
+}
+
+TEST_F(StreamedVersusWhole, AStarvedStreamPlaysSilenceWhileItsClockRunsOn) {
+  b_.mixer.setLoop(b_.voice, true);
+  b_.mixer.play(b_.voice);
+  // Two seconds in one buffer: the ring never holds that far ahead, so its second half is silent
+  // however fast the decoder thread is.
+  std::vector<float> out(2 * 96000, 1.0f);
+  b_.mixer.mix(out.data(), 96000);
+  for (std::size_t i = out.size() / 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_DOUBLE_EQ(position(b_), 2.0);
+  b_.mixer.decodeAhead(0.1);  // catches up where the clock is, with a seek
+  out.resize(2 * 512);
+  b_.mixer.mix(out.data(), 512);
+  float peak = 0;
+  for (float s : out) peak = std::max(peak, std::abs(s));
+  EXPECT_GT(peak, 0.1f);
+}
+
+}  // namespace
+}  // namespace bc
