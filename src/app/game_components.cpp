@@ -57,7 +57,7 @@ void restoreGameStatics() {
 }
 
 void addGameReport(nlohmann::json& report, const bc::Services& services) {
-  if (services.prefs) addRunPagesReport(report, *services.prefs);
+  addRunPagesReport(report, *services.prefs);
   addRunReport(report);
   addHomeReport(report);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -265,8 +266,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<bc::Renderer> renderer;
   if (!opt.headless) {
     std::string why;
-    window =
-        bc::Window::open(beatcar::windowOptionsFor(beatcar::loadWindowPlacement(*prefs, log)), why);
+    bc::WindowOptions wo = beatcar::windowOptionsFor(beatcar::loadWindowPlacement(*prefs, log));
+    // --window asks for a size for this run only: centred and windowed, not remembered.
+    if (opt.window) {
+      std::tie(wo.width, wo.height) = *opt.window;
+      wo.position.reset();
+      wo.fullscreen = false;
+    }
+    window = bc::Window::open(wo, why);
     if (window) {
       std::string iconWhy;
       const auto iconFile = assets.resolve("app-icon/64/org.beatcar.Beatcar.png");
@@ -322,6 +329,8 @@ int main(int argc, char** argv) {
     renderer->setDrawableSize(size.x, size.y);
     renderer->setUiDrawList(&ui.drawList());
     engine.addSystem(renderer.get());
+  } else if (opt.window) {
+    ui.setWindowSize(opt.window->first, opt.window->second);  // headless: layout as in that window
   }
   engine.setAudioPump([&audio](double d) { audio->pump(d); });
   std::string error;
@@ -379,7 +388,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (window) beatcar::saveWindowPlacement(*prefs, window->placement());
+  if (window && !opt.window) beatcar::saveWindowPlacement(*prefs, window->placement());
   if (!opt.reportFile.empty() &&
       !writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services))) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());

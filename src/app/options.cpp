@@ -8,6 +8,21 @@
 
 namespace beatcar {
 
+namespace {
+
+constexpr const char* kWindowSizeHelp = "expected WxH, each from 64 to 16384 (e.g. 1600x900)";
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x')
+    return std::nullopt;
+  if (w < 64 || h < 64 || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair{w, h};
+}
+
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Beatcar: turn on the beat to stay on the track."};
   app.set_version_flag("--version", std::string("beatcar ") + version());
@@ -42,6 +57,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--lang", o.lang, "language of the texts for this run (default: the settings')")
       ->check(CLI::IsMember({"zh", "en"}));
   app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
+  std::string window;
+  app.add_option("--window", window, "open the window at WxH points (e.g. 1600x900)")
+      ->check([](const std::string& s) { return parseWindowSize(s) ? "" : kWindowSizeHelp; });
   auto* net =
       app.add_flag("--net-sync", o.netSync,
                    "headless: the simulated clock waits for each HTTP reply or its timeout");
@@ -50,6 +68,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
+  if (!window.empty()) o.window = parseWindowSize(window);
   if (o.netSync && !o.headless) {
     std::fprintf(stderr, "beatcar: %s needs --headless (a window runs on the wall clock)\n",
                  net->get_name().c_str());

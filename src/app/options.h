@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace beatcar {
 
@@ -26,8 +27,13 @@ struct Options {
   std::optional<int> noticePort;  // over the configuration's: run.sh passes the port it started
   std::string lang;               // "zh" or "en"; empty: the one chosen in the settings
   bool listScenes = false;
+  // --window WxH: the window's size in points; headless runs lay the UI out as in such a window.
+  std::optional<std::pair<int, int>> window;
   bool netSync = false;  // headless: each frame waits for the HTTP replies in flight
 };
+
+// "WxH" (e.g. "1600x900"), each side from 64 to 16384; nullopt for anything else.
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
 
 // Parses argv; returns the exit code to stop with (0 after --help) or nullopt to go on.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);

@@ -38,6 +38,8 @@ inline constexpr const char* CurrentFinishStage = "CurrentFinishStage";
 inline constexpr const char* MusicVolume = "MusicVolume";      // 0..100, default 100
 inline constexpr const char* EffectsVolume = "EffectsVolume";  // 0..100, default 100
 inline constexpr const char* SoundMute = "SoundMute";          // 0/1, default 0
+inline constexpr const char* Stage = "Stage";                  // + stage number: the normal record
+inline constexpr const char* StageS = "StageS";                // + stage number: the special record
 }  // namespace prefkey
 
 // The energy cap: what the daily top-up raises energy to.

@@ -10,7 +10,7 @@
 #include "platform/prefs/prefs.h"
 
 std::string stageRecordKey(int stageIndex, bool isNormal) {
-  return (isNormal ? "Stage" : "StageS") + std::to_string(stageIndex + 1);
+  return (isNormal ? prefkey::Stage : prefkey::StageS) + std::to_string(stageIndex + 1);
 }
 
 std::optional<StageRecord> parseStageRecord(const std::string& text) {
@@ -48,9 +48,9 @@ void seedStageRecords(bc::Prefs& prefs, bc::Log* log) {
   if (seedFlagSet(prefs, GmaeAtribute::StageDataVersion, log)) return;
   bc::PrefsBatch batch(prefs);
   seedIfAbsent(prefs, prefkey::CurrentFinishStage, 0);
-  for (int n = 1; n <= kMaxStageRecords; ++n) {
-    seedIfAbsent(prefs, "Stage" + std::to_string(n), "-1#0#0");
-    seedIfAbsent(prefs, "StageS" + std::to_string(n), "-1#0#0");
+  for (int i = 0; i < kMaxStageRecords; ++i) {
+    seedIfAbsent(prefs, stageRecordKey(i, true), "-1#0#0");
+    seedIfAbsent(prefs, stageRecordKey(i, false), "-1#0#0");
   }
   prefs.setInt(GmaeAtribute::StageDataVersion, 1);
 }
@@ -62,9 +62,9 @@ int stageStars(const bc::Prefs& prefs, const std::string& key, bc::Log* log) {
 
 int ownedStars(const bc::Prefs& prefs, int stageCount, bc::Log* log) {
   int total = 0;
-  for (int n = 1; n <= stageCount; ++n) {
-    total = saturatingAdd(total, stageStars(prefs, "Stage" + std::to_string(n), log));
-    total = saturatingAdd(total, stageStars(prefs, "StageS" + std::to_string(n), log));
+  for (int i = 0; i < stageCount; ++i) {
+    total = saturatingAdd(total, stageStars(prefs, stageRecordKey(i, true), log));
+    total = saturatingAdd(total, stageStars(prefs, stageRecordKey(i, false), log));
   }
   return total;
 }
@@ -85,10 +85,11 @@ int openStagesByStars(bc::Prefs& prefs, int stageCount, const std::vector<int>& 
 nlohmann::json stageRecordsReport(const bc::Prefs& prefs) {
   nlohmann::json records = nlohmann::json::object();
   for (const auto& e : prefs.all()) {
-    if (e.isInt || e.key.rfind("Stage", 0) != 0) continue;
+    const std::string_view normal(prefkey::Stage);
+    if (e.isInt || e.key.rfind(normal, 0) != 0) continue;
     // "Stage" or "StageS" followed by a number only, not "StageDataFlg0" and the like.
     std::string_view rest(e.key);
-    rest.remove_prefix(5);
+    rest.remove_prefix(normal.size());
     if (!rest.empty() && rest.front() == 'S') rest.remove_prefix(1);
     if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
     records[e.key] = e.text;

@@ -57,19 +57,6 @@ const bc::Camera* mainCameraOf(const bc::ObjectHost& host) {
   return firstActive;
 }
 
-// Ending the application belongs to the app loop; the scene manager carries the request where the
-// platform offers one.
-template <class Scenes>
-bool requestQuit(Scenes* scenes) {
-  if constexpr (requires(Scenes & s) { s.requestQuit(); }) {
-    if (scenes) {
-      scenes->requestQuit();
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string shopItemKey(size_t index) {
   return std::string(prefkey::ShopItem) + std::to_string(index);
 }
@@ -141,7 +128,6 @@ void MainPageController::onCreate() {
   SetBasicValues();
   initMainPage();
   switchTab(1);
-  shopReady_ = shopListsComplete();
   refreshShopItemData();
 }
 
@@ -149,7 +135,7 @@ void MainPageController::onUpdate() {
   // On the first frame, when every dialog of the scene exists.
   if (!storeNoticeChecked_) {
     storeNoticeChecked_ = true;
-    if (services().prefs && services().prefs->unsaved() && HintManager::instance)
+    if (services().prefs->unsaved() && HintManager::instance)
       HintManager::instance->ShowDialog("提示", kUnsavedNotice, 0, false, nullptr);
   }
   const bc::InputState* input = services().input;
@@ -205,8 +191,7 @@ void MainPageController::refreshTopBar() {
 }
 
 void MainPageController::initMainShandian() {
-  if (const bc::Clock* clock = services().clock)
-    topUpDailyEnergy(*services().prefs, todayText(*clock), TotalShandianNum);
+  topUpDailyEnergy(*services().prefs, todayText(*services().clock), TotalShandianNum);
 }
 
 void MainPageController::InitData() {
@@ -257,8 +242,8 @@ void MainPageController::initMainPage() {
 // --- exit page ---
 
 void MainPageController::ExitGameHandler() {
-  if (!requestQuit(services().scenes) && services().log)
-    services().log->error("MainPageController: this platform cannot end the application");
+  // Ending the application belongs to the app loop; the scene manager carries the request.
+  services().scenes->requestQuit();
 }
 
 void MainPageController::CloseExitPageHandler() {
@@ -268,8 +253,7 @@ void MainPageController::CloseExitPageHandler() {
 // --- wallet ---
 
 std::string MainPageController::today() const {
-  const bc::Clock* clock = services().clock;
-  return clock ? todayText(*clock) : std::string();
+  return todayText(*services().clock);
 }
 
 void MainPageController::addMainShandianCallback(int num) {
@@ -345,26 +329,7 @@ void MainPageController::AddMainFuhuoHandler() {
 
 // --- shop ---
 
-bool MainPageController::shopListsComplete() const {
-  const size_t entries = ShopCarMainList.size();
-  std::string shortLists;
-  auto check = [&](const char* name, size_t size) {
-    if (size >= entries) return;
-    if (!shortLists.empty()) shortLists += ", ";
-    shortLists += std::string(name) + " has " + std::to_string(size);
-  };
-  check("CarObjList", CarObjList.size());
-  check("ShopItemCostData", ShopItemCostData.size());
-  check("CarHelpLineNum", CarHelpLineNum.size());
-  if (shortLists.empty()) return true;
-  if (bc::Log* log = services().log)
-    log->error("MainPageController: ShopCarMainList has " + std::to_string(entries) +
-               " entries but " + shortLists + "; the shop is not built");
-  return false;
-}
-
 void MainPageController::refreshShopItemData() {
-  if (!shopReady_) return;
   const bc::Prefs& prefs = *services().prefs;
   const int carNo = prefs.getInt(prefkey::CurrentCarNo, 0);
   for (size_t i = 0; i < ShopCarMainList.size(); ++i) {
@@ -386,7 +351,7 @@ void MainPageController::refreshShopItemData() {
 }
 
 void MainPageController::BuyItemHandler(int index) {
-  if (!shopReady_ || index < 0 || static_cast<size_t>(index) >= ShopCarMainList.size()) return;
+  if (index < 0 || static_cast<size_t>(index) >= ShopCarMainList.size()) return;
   const int price = ShopItemCostData[static_cast<size_t>(index)];
   if (HintManager::instance)
     HintManager::instance->ShowDialog("确定解锁该车型", "需花费" + std::to_string(price) + "钻石",
@@ -402,7 +367,7 @@ void MainPageController::buyItemCallBack(int index) {
 }
 
 void MainPageController::UpLoadItemHandler(int index) {
-  if (!shopReady_ || index < 0 || static_cast<size_t>(index) >= ShopCarMainList.size()) return;
+  if (index < 0 || static_cast<size_t>(index) >= ShopCarMainList.size()) return;
   services().prefs->setInt(prefkey::CurrentCarNo, index);
   GmaeAtribute::currentCarObj = CarObjList[static_cast<size_t>(index)];
   refreshShopItemData();

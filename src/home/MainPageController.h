@@ -16,8 +16,7 @@
 // Shop entry layout: child 3 of an entry holds three children, exactly one of them shown: 0 the
 // price panel (its first Text shows the price), 1 the choose panel, 2 the in-use marker.
 // CarObjList, ShopItemCostData and CarHelpLineNum need an entry for every shop entry; a scene whose
-// lists fall short logs an error naming the list and gets no shop (the list stays as authored and
-// its buttons do nothing).
+// lists fall short does not load (the error names the list).
 //
 // Ranking view layout: SortScrollView's child 0 is the viewport, whose child 0 is the content of
 // at least ten rows; in a row child 2 is the name label and child 4 the score label. MySortObj:
@@ -141,11 +140,8 @@ class MainPageController : public bc::Behaviour, public WalletView {
   void initMainPage();
   void buyItemCallBack(int index);
 
-  // The scene's car lists cover every shop entry.
-  bool shopListsComplete() const;
   std::string today() const;
 
-  bool shopReady_ = true;
   bool storeNoticeChecked_ = false;
 };
 

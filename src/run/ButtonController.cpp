@@ -8,10 +8,10 @@
 void ButtonController::Restart() {
   // Keeping the count would count every star after the checkpoint twice.
   GmaeAtribute::stars = 0;
-  if (services().scenes) services().scenes->reload();
+  services().scenes->reload();
   if (MainLine::instance) MainLine::instance->GameStart();
 }
 
 void ButtonController::GoHome() {
-  if (services().scenes) services().scenes->load("MainPage");
+  services().scenes->load("MainPage");
 }

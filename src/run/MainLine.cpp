@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/GmaeAtribute.h"
+#include "core/SavedData.h"
 #include "core/Sounds.h"
 #include "platform/audio/sound_effects.h"
 #include "platform/input/input_state.h"
@@ -101,7 +102,7 @@ void MainLine::onCreate() {
       bc::Vec3(0, 0.2f, 0),
       {.time = 0.25f, .ease = bc::Ease::Linear, .loop = bc::Loop::PingPong, .local = true}};
 
-  const int spanMillis = services().prefs ? services().prefs->getInt("GameTimeSpan", 0) : 0;
+  const int spanMillis = services().prefs->getInt(prefkey::GameTimeSpan, 0);
   const float offset = static_cast<float>(spanMillis) / 1000.0f;
 
   const int k = GmaeAtribute::currentStageCheckPoint;
@@ -232,7 +233,7 @@ void MainLine::GameStart() {
 void MainLine::GameContinue() {
   GmaeAtribute::isShowStart = false;
   GmaeAtribute::stars = 0;
-  if (services().scenes) services().scenes->reload();
+  services().scenes->reload();
   if (instance) instance->win = false;
 }
 

@@ -7,5 +7,5 @@ void DoorKeyController::describe(bc::Fields<DoorKeyController>& f) {
 void DoorKeyController::onTriggerEnter(const bc::Contact&) {
   object().setActive(false);
   const bc::Vec3 p = Door->position();
-  tweens().move(*Door, {p.x, p.y, 150}, {.time = 2});
+  tweens().move(*Door, {p.x, p.y, kOpenZ}, {.time = kTime, .ease = kEase});
 }

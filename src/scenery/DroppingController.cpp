@@ -13,8 +13,8 @@ void DroppingController::onTriggerEnter(const bc::Contact&) {
 bc::Routine DroppingController::DoShow() {
   for (int i = 0; i < static_cast<int>(DroppingShowList.size()); ++i) {
     if (bc::Object* showObj = DroppingShowList[static_cast<size_t>(i)])
-      tweens().move(*showObj, scenery::atHeight(*showObj, 5),
-                    {.time = 0.4f, .ease = bc::Ease::Linear});
-    co_await bc::waitSeconds(0.2);
+      tweens().move(*showObj, scenery::atHeight(*showObj, kHeight),
+                    {.time = kTime, .ease = bc::Ease::Linear});
+    co_await bc::waitSeconds(kInterval);
   }
 }

@@ -9,6 +9,10 @@
 
 class DroppingController : public bc::Behaviour {
  public:
+  static constexpr float kHeight = 5;
+  static constexpr float kTime = 0.4f;
+  static constexpr double kInterval = 0.2;  // between one piece and the next
+
   std::vector<bc::Object*> DroppingShowList;
 
   static void describe(bc::Fields<DroppingController>& f);

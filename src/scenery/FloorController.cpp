@@ -15,8 +15,8 @@ bc::Routine FloorController::DoFloor() {
   for (int i = 0; i < static_cast<int>(MovingFloorList.size()); ++i) {
     // An empty slot in the author's list keeps its interval and moves nothing.
     if (bc::Object* floorObj = MovingFloorList[static_cast<size_t>(i)])
-      tweens().move(*floorObj, scenery::atHeight(*floorObj, 0.28f),
-                    {.time = 0.7f, .ease = bc::Ease::Linear});
-    co_await bc::waitSeconds(1.5);
+      tweens().move(*floorObj, scenery::atHeight(*floorObj, kHeight),
+                    {.time = kTime, .ease = bc::Ease::Linear});
+    co_await bc::waitSeconds(kInterval);
   }
 }

@@ -9,6 +9,10 @@
 
 class FloorController : public bc::Behaviour {
  public:
+  static constexpr float kHeight = 0.28f;
+  static constexpr float kTime = 0.7f;
+  static constexpr double kInterval = 1.5;  // between one floor and the next
+
   std::vector<bc::Object*> MovingFloorList;
 
   static void describe(bc::Fields<FloorController>& f);

@@ -10,5 +10,5 @@ void GameObjRoationManager::describe(bc::Fields<GameObjRoationManager>& f) {
 
 void GameObjRoationManager::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
-  tweens().rotate(*RoationObj, TargetVector, {.time = RunTime, .ease = bc::Ease::InOutQuad});
+  tweens().rotate(*RoationObj, TargetVector, {.time = RunTime, .ease = kEase});
 }

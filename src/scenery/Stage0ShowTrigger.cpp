@@ -8,5 +8,5 @@ void Stage0ShowTrigger::describe(bc::Fields<Stage0ShowTrigger>& f) {
 
 void Stage0ShowTrigger::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
-  tweens().rotate(*ShowObj, {0, 0, 0}, {.time = 2.5f, .ease = bc::Ease::InOutQuad});
+  tweens().rotate(*ShowObj, {0, 0, 0}, {.time = kTurnTime, .ease = kTurnEase});
 }

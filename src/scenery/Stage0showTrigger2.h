@@ -6,9 +6,11 @@
 
 class Stage0showTrigger2 : public bc::Behaviour {
  public:
+  static constexpr float kDefaultRunTime = 2;
+
   bc::Object* ShowObjL = nullptr;
   bc::Object* ShowObjR = nullptr;
-  float RunTime = 2;  // seconds
+  float RunTime = kDefaultRunTime;  // seconds
 
   static void describe(bc::Fields<Stage0showTrigger2>& f);
   void onTriggerEnter(const bc::Contact& c) override;

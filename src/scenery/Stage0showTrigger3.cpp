@@ -17,8 +17,9 @@ bc::Routine Stage0showTrigger3::DoShow() {
     const auto at = static_cast<size_t>(i);
     if (at >= ObjTargetList.size() || at >= ObjTargetRoateList.size()) co_return;
     if (bc::Object* showObj = ObjList[at]) {
-      tweens().move(*showObj, ObjTargetList[at], {.time = 12, .ease = bc::Ease::Linear});
-      tweens().rotate(*showObj, ObjTargetRoateList[at], {.time = 8, .ease = bc::Ease::Linear});
+      tweens().move(*showObj, ObjTargetList[at], {.time = kMoveTime, .ease = bc::Ease::Linear});
+      tweens().rotate(*showObj, ObjTargetRoateList[at],
+                      {.time = kTurnTime, .ease = bc::Ease::Linear});
     }
     co_await bc::nextFrame();
   }

@@ -10,6 +10,9 @@
 
 class Stage0showTrigger3 : public bc::Behaviour {
  public:
+  static constexpr float kMoveTime = 12;
+  static constexpr float kTurnTime = 8;
+
   std::vector<bc::Object*> ObjList;
   std::vector<bc::Vec3> ObjTargetList;       // world positions
   std::vector<bc::Vec3> ObjTargetRoateList;  // Euler degrees

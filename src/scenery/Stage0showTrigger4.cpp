@@ -14,10 +14,10 @@ void Stage0showTrigger4::onTriggerEnter(const bc::Contact& c) {
   SnowObj->setActive(true);
   LObj->setActive(true);
   RObj->setActive(true);
-  tweens().move(*LObj, {0, 0, 0}, {.time = 0.5f, .ease = bc::Ease::Linear});
+  tweens().move(*LObj, {0, 0, 0}, {.time = kCloseTime, .ease = bc::Ease::Linear});
   tweens().move(
       *RObj, {0, 0, 0},
-      {.time = 0.5f, .ease = bc::Ease::Linear, .onComplete = [this, alive = life_.watch()] {
+      {.time = kCloseTime, .ease = bc::Ease::Linear, .onComplete = [this, alive = life_.watch()] {
          if (!alive.expired()) OnMoveComplete();
        }});
 }

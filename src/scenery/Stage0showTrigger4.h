@@ -8,6 +8,8 @@
 
 class Stage0showTrigger4 : public bc::Behaviour {
  public:
+  static constexpr float kCloseTime = 0.5f;  // LObj and RObj meet at the world origin
+
   bc::Object* SnowObj = nullptr;
   bc::Object* DisObj = nullptr;
   bc::Object* LObj = nullptr;

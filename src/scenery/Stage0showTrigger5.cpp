@@ -11,6 +11,6 @@ void Stage0showTrigger5::describe(bc::Fields<Stage0showTrigger5>& f) {
 
 void Stage0showTrigger5::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
-  tweens().move(*Obj1, obj1TargetVecotr, {.time = 1, .ease = bc::Ease::Linear});
-  tweens().move(*Obj2, obj2TargetVecotr, {.time = 1, .ease = bc::Ease::Linear});
+  tweens().move(*Obj1, obj1TargetVecotr, {.time = kMoveTime, .ease = bc::Ease::Linear});
+  tweens().move(*Obj2, obj2TargetVecotr, {.time = kMoveTime, .ease = bc::Ease::Linear});
 }

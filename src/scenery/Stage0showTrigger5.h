@@ -6,6 +6,8 @@
 
 class Stage0showTrigger5 : public bc::Behaviour {
  public:
+  static constexpr float kMoveTime = 1;
+
   bc::Object* Obj1 = nullptr;
   bc::Object* Obj2 = nullptr;
   bc::Vec3 obj1TargetVecotr{0};  // world position

@@ -13,10 +13,10 @@ void Stage2FishesManager::onTriggerEnter(const bc::Contact&) {
 bc::Routine Stage2FishesManager::DoFishes() {
   for (int i = 0; i < static_cast<int>(FishesList.size()); ++i) {
     if (bc::Object* fishObj = FishesList[static_cast<size_t>(i)]) {
-      const float dz = i % 2 == 0 ? 50.0f : -50.0f;
+      const float dz = i % 2 == 0 ? kSwim : -kSwim;
       tweens().move(*fishObj, scenery::offsetFrom(*fishObj, {0, 0, dz}),
-                    {.time = 3, .ease = bc::Ease::Linear});
+                    {.time = kTime, .ease = bc::Ease::Linear});
     }
-    co_await bc::waitSeconds(2);
+    co_await bc::waitSeconds(kInterval);
   }
 }

@@ -9,6 +9,10 @@
 
 class Stage2FishesManager : public bc::Behaviour {
  public:
+  static constexpr float kSwim = 50;  // along z, odd fishes the other way
+  static constexpr float kTime = 3;
+  static constexpr double kInterval = 2;  // between one fish and the next
+
   std::vector<bc::Object*> FishesList;
 
   static void describe(bc::Fields<Stage2FishesManager>& f);

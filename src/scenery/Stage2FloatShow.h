@@ -6,5 +6,8 @@
 
 class Stage2FloatShow : public bc::Behaviour {
  public:
+  static constexpr bc::Vec3 kLoopTo{0, 0.8f, 0};  // local
+  static constexpr float kLegTime = 2;
+
   void onCreate() override;
 };

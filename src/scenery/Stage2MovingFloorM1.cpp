@@ -11,8 +11,8 @@ void Stage2MovingFloorM1::describe(bc::Fields<Stage2MovingFloorM1>& f) {
 void Stage2MovingFloorM1::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
   using scenery::offsetFrom;
-  tweens().move(*obj1, offsetFrom(*obj1, {7, 0, 0}), {.time = 3, .ease = bc::Ease::Linear});
-  tweens().move(*obj2, offsetFrom(*obj2, {0, 0, -6}), {.time = 1.5f, .ease = bc::Ease::Linear});
-  tweens().move(*fishesObj, offsetFrom(*fishesObj, {50, 0, 0}),
-                {.time = 6.4f, .ease = bc::Ease::Linear});
+  tweens().move(*obj1, offsetFrom(*obj1, kObj1Step), {.time = kObj1Time, .ease = bc::Ease::Linear});
+  tweens().move(*obj2, offsetFrom(*obj2, kObj2Step), {.time = kObj2Time, .ease = bc::Ease::Linear});
+  tweens().move(*fishesObj, offsetFrom(*fishesObj, kFishesStep),
+                {.time = kFishesTime, .ease = bc::Ease::Linear});
 }

@@ -6,6 +6,13 @@
 
 class Stage2MovingFloorM1 : public bc::Behaviour {
  public:
+  static constexpr bc::Vec3 kObj1Step{7, 0, 0};
+  static constexpr float kObj1Time = 3;
+  static constexpr bc::Vec3 kObj2Step{0, 0, -6};
+  static constexpr float kObj2Time = 1.5f;
+  static constexpr bc::Vec3 kFishesStep{50, 0, 0};
+  static constexpr float kFishesTime = 6.4f;
+
   bc::Object* obj1 = nullptr;
   bc::Object* obj2 = nullptr;
   bc::Object* fishesObj = nullptr;

@@ -5,5 +5,8 @@
 
 class Stage2SeaManager : public bc::Behaviour {
  public:
+  static constexpr bc::Vec3 kLoopTo{-130, 0, 0};  // local
+  static constexpr float kLegTime = 110;
+
   void onCreate() override;
 };

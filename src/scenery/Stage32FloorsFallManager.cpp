@@ -14,8 +14,8 @@ void Stage32FloorsFallManager::onTriggerEnter(const bc::Contact& c) {
 bc::Routine Stage32FloorsFallManager::DoFloor() {
   for (int i = 0; i < static_cast<int>(floorList.size()); ++i) {
     if (bc::Object* floorObj = floorList[static_cast<size_t>(i)])
-      tweens().move(*floorObj, scenery::atHeight(*floorObj, -100),
-                    {.time = 1, .ease = bc::Ease::Linear});
-    co_await bc::waitSeconds(0.2);
+      tweens().move(*floorObj, scenery::atHeight(*floorObj, kHeight),
+                    {.time = kTime, .ease = bc::Ease::Linear});
+    co_await bc::waitSeconds(kInterval);
   }
 }

@@ -8,6 +8,10 @@
 
 class Stage32FloorsFallManager : public bc::Behaviour {
  public:
+  static constexpr float kHeight = -100;
+  static constexpr float kTime = 1;
+  static constexpr double kInterval = 0.2;  // between one floor and the next
+
   std::vector<bc::Object*> floorList;
 
   static void describe(bc::Fields<Stage32FloorsFallManager>& f);

@@ -8,5 +8,6 @@ void Stage3FloorTrigger::describe(bc::Fields<Stage3FloorTrigger>& f) {
 
 void Stage3FloorTrigger::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
-  tweens().move(*floorObj, scenery::atHeight(*floorObj, 14), {.time = 2, .ease = bc::Ease::Linear});
+  tweens().move(*floorObj, scenery::atHeight(*floorObj, kHeight),
+                {.time = kTime, .ease = bc::Ease::Linear});
 }

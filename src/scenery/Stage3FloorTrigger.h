@@ -6,6 +6,9 @@
 
 class Stage3FloorTrigger : public bc::Behaviour {
  public:
+  static constexpr float kHeight = 14;
+  static constexpr float kTime = 2;
+
   bc::Object* floorObj = nullptr;
 
   static void describe(bc::Fields<Stage3FloorTrigger>& f);

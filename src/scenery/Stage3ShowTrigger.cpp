@@ -11,16 +11,16 @@ void Stage3ShowTrigger::describe(bc::Fields<Stage3ShowTrigger>& f) {
 void Stage3ShowTrigger::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
   UpFloor->setActive(false);
-  tweens().move(*DownFloor, scenery::atHeight(*DownFloor, -300),
-                {.time = 2, .ease = bc::Ease::Linear});
+  tweens().move(*DownFloor, scenery::atHeight(*DownFloor, kDownHeight),
+                {.time = kDownTime, .ease = bc::Ease::Linear});
   startRoutine(DoShow());
 }
 
 bc::Routine Stage3ShowTrigger::DoShow() {
   for (int i = 0; i < static_cast<int>(MovingShowList.size()); ++i) {
     if (bc::Object* showObj = MovingShowList[static_cast<size_t>(i)])
-      tweens().move(*showObj, scenery::atHeight(*showObj, 6),
-                    {.time = 1.5f, .ease = bc::Ease::Linear});
-    co_await bc::waitSeconds(2);
+      tweens().move(*showObj, scenery::atHeight(*showObj, kShowHeight),
+                    {.time = kShowTime, .ease = bc::Ease::Linear});
+    co_await bc::waitSeconds(kShowInterval);
   }
 }

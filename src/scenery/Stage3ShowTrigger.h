@@ -9,6 +9,12 @@
 
 class Stage3ShowTrigger : public bc::Behaviour {
  public:
+  static constexpr float kDownHeight = -300;
+  static constexpr float kDownTime = 2;
+  static constexpr float kShowHeight = 6;
+  static constexpr float kShowTime = 1.5f;
+  static constexpr double kShowInterval = 2;  // between one piece and the next
+
   std::vector<bc::Object*> MovingShowList;
   bc::Object* DownFloor = nullptr;
   bc::Object* UpFloor = nullptr;

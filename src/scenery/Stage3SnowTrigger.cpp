@@ -5,5 +5,5 @@ void Stage3SnowTrigger::describe(bc::Fields<Stage3SnowTrigger>& f) {
 }
 
 void Stage3SnowTrigger::onTriggerEnter(const bc::Contact&) {
-  tweens().rotate(*SnowManObjHat, {0, 0, 30}, {.time = 0.3f, .ease = bc::Ease::Linear});
+  tweens().rotate(*SnowManObjHat, kHatTurn, {.time = kTime, .ease = bc::Ease::Linear});
 }

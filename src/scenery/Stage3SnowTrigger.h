@@ -6,6 +6,9 @@
 
 class Stage3SnowTrigger : public bc::Behaviour {
  public:
+  static constexpr bc::Vec3 kHatTurn{0, 0, 30};
+  static constexpr float kTime = 0.3f;
+
   bc::Object* SnowManObjHat = nullptr;
 
   static void describe(bc::Fields<Stage3SnowTrigger>& f);

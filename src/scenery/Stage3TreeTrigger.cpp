@@ -7,6 +7,6 @@ void Stage3TreeTrigger::describe(bc::Fields<Stage3TreeTrigger>& f) {
 }
 
 void Stage3TreeTrigger::onTriggerEnter(const bc::Contact&) {
-  tweens().move(*treeObj, scenery::offsetFrom(*treeObj, {0, 3, 0}),
-                {.time = 0.2f, .ease = bc::Ease::Linear});
+  tweens().move(*treeObj, scenery::offsetFrom(*treeObj, kRise),
+                {.time = kTime, .ease = bc::Ease::Linear});
 }

@@ -6,6 +6,9 @@
 
 class Stage3TreeTrigger : public bc::Behaviour {
  public:
+  static constexpr bc::Vec3 kRise{0, 3, 0};
+  static constexpr float kTime = 0.2f;
+
   bc::Object* treeObj = nullptr;
 
   static void describe(bc::Fields<Stage3TreeTrigger>& f);

@@ -6,5 +6,8 @@
 
 class Stage4FireFloorMoveManager : public bc::Behaviour {
  public:
+  static constexpr bc::Vec3 kLoopTo{-6, 1.65f, 1084};  // world place
+  static constexpr float kLegTime = 40;
+
   void onCreate() override;
 };

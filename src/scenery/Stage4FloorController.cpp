@@ -14,7 +14,7 @@ bc::Routine Stage4FloorController::DoShow() {
     const auto at = static_cast<size_t>(i);
     if (at >= targetVectorList.size()) co_return;
     if (bc::Object* floorObj = FloorShowList[at])
-      tweens().move(*floorObj, targetVectorList[at], {.time = 0.5f, .ease = bc::Ease::Linear});
-    co_await bc::waitSeconds(0.2);
+      tweens().move(*floorObj, targetVectorList[at], {.time = kTime, .ease = bc::Ease::Linear});
+    co_await bc::waitSeconds(kInterval);
   }
 }

@@ -9,6 +9,9 @@
 
 class Stage4FloorController : public bc::Behaviour {
  public:
+  static constexpr float kTime = 0.5f;
+  static constexpr double kInterval = 0.2;  // between one floor and the next
+
   std::vector<bc::Object*> FloorShowList;
   std::vector<bc::Vec3> targetVectorList;  // world positions
 

@@ -8,12 +8,12 @@ void Stage8MovingTrainTrigger::describe(bc::Fields<Stage8MovingTrainTrigger>& f)
 void Stage8MovingTrainTrigger::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
   tweens().move(
-      *AllTrain, {0, 0, -30.5f},
-      {.time = 5.5f, .ease = bc::Ease::InOutQuad, .onComplete = [this, alive = life_.watch()] {
+      *AllTrain, kAllTrainTo,
+      {.time = kAllTrainTime, .ease = kAllTrainEase, .onComplete = [this, alive = life_.watch()] {
          if (!alive.expired()) OnAllComplete();
        }});
 }
 
 void Stage8MovingTrainTrigger::OnAllComplete() {
-  tweens().move(*FontTrain, {0, 0, 5.5f}, {.time = 1.4f, .ease = bc::Ease::Linear});
+  tweens().move(*FontTrain, kFrontTo, {.time = kFrontTime, .ease = bc::Ease::Linear});
 }

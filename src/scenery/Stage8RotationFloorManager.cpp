@@ -14,7 +14,7 @@ void Stage8RotationFloorManager::onTriggerEnter(const bc::Contact& c) {
 bc::Routine Stage8RotationFloorManager::DoFloor() {
   for (int i = 0; i < static_cast<int>(MovingFloorList.size()); ++i) {
     if (bc::Object* floorObj = MovingFloorList[static_cast<size_t>(i)])
-      tweens().rotate(*floorObj, target, {.time = 0.2f, .ease = bc::Ease::InOutQuad});
-    co_await bc::waitSeconds(0.5);
+      tweens().rotate(*floorObj, target, {.time = kTime, .ease = kEase});
+    co_await bc::waitSeconds(kInterval);
   }
 }

@@ -9,5 +9,5 @@ void Stage8TrainStayTrigger::describe(bc::Fields<Stage8TrainStayTrigger>& f) {
 
 void Stage8TrainStayTrigger::onTriggerEnter(const bc::Contact& c) {
   if (!scenery::isRunner(c)) return;
-  tweens().move(*TrainObj, TargetVector, {.time = 0.7f, .ease = bc::Ease::InOutQuad});
+  tweens().move(*TrainObj, TargetVector, {.time = kTime, .ease = kEase});
 }

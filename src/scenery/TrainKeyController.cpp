@@ -11,5 +11,5 @@ void TrainKeyController::onUpdate() {
 void TrainKeyController::onTriggerEnter(const bc::Contact&) {
   object().setActive(false);
   const bc::Vec3 p = Train->position();
-  tweens().move(*Train, {p.x, p.y, 304}, {.time = 4});
+  tweens().move(*Train, {p.x, p.y, kOpenZ}, {.time = kTime, .ease = kEase});
 }

@@ -3,10 +3,15 @@
 #pragma once
 
 #include "platform/behaviour/behaviour.h"
+#include "platform/math/easing.h"
 #include "platform/scene/fields.h"
 
 class TrainKeyController : public bc::Behaviour {
  public:
+  static constexpr float kOpenZ = 304;  // world z the train moves to
+  static constexpr float kTime = 4;
+  static constexpr bc::Ease kEase = bc::Ease::OutExpo;
+
   bc::Object* Train = nullptr;
 
   static void describe(bc::Fields<TrainKeyController>& f);

@@ -25,8 +25,7 @@ void LoadingManager::onCreate() {
   }
   if (m_Image) m_Image->fillAmount = 0;
 
-  if (services().scenes && services().scenes->activeName() == "Loading")
-    startRoutine(AsyncLoading());
+  if (services().scenes->activeName() == "Loading") startRoutine(AsyncLoading());
 
   if (CarBodyObj)
     tweens().move(*CarBodyObj, CarBodyObj->position() + bc::Vec3{0, kBobHeight, 0},
@@ -41,7 +40,6 @@ void LoadingManager::onUpdate() {
 
 bc::Routine LoadingManager::AsyncLoading() {
   bc::SceneManager* scenes = services().scenes;
-  if (!scenes) co_return;
   std::string name = nextSceneName;
   if (!scenes->has(name)) {
     // The loader would fail and leave the player on this bar for good.

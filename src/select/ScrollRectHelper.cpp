@@ -118,7 +118,7 @@ void ScrollRectHelper::onCreate() {
   for (int k = 0; k < cardCount(); ++k) refreshCurrentMusicItem(k, true);
 
   if (cardCount() > 0) {
-    int i = services().prefs ? services().prefs->getInt(prefkey::CurrentFinishStage) : 0;
+    int i = services().prefs->getInt(prefkey::CurrentFinishStage);
     if (i < 0 || static_cast<float>(i) > pageIndex) {
       // A stage that is no longer in the carousel: open on the first one.
       if (auto* log = services().log)
@@ -247,7 +247,6 @@ void ScrollRectHelper::refreshCurrentMusicItem(int musicKey, bool isNormal) {
   setActive(FlgTask, false);
 
   const bc::Prefs* prefs = services().prefs;
-  if (!prefs) return;
   bc::Log* log = services().log;
   const auto special = readStageRecord(*prefs, stageRecordKey(musicKey, false), log);
   std::optional<StageRecord> record;
@@ -333,23 +332,22 @@ void ScrollRectHelper::PlayMusic(int index) {
 }
 
 int ScrollRectHelper::getCurrentMillis() {
-  return services().clock ? static_cast<int>(services().clock->currentMillis32()) : 0;
+  return static_cast<int>(services().clock->currentMillis32());
 }
 
 void ScrollRectHelper::InitData() {
-  if (services().prefs) seedStageRecords(*services().prefs, services().log);
+  seedStageRecords(*services().prefs, services().log);
 }
 
 int ScrollRectHelper::getStageStars(const std::string& key) {
-  return services().prefs ? stageStars(*services().prefs, key, services().log) : 0;
+  return stageStars(*services().prefs, key, services().log);
 }
 
 int ScrollRectHelper::getCurrentOwnStars() {
-  return services().prefs ? ownedStars(*services().prefs, cardCount(), services().log) : 0;
+  return ownedStars(*services().prefs, cardCount(), services().log);
 }
 
 void ScrollRectHelper::refreshStagesLockStatus() {
-  if (!services().prefs) return;
   // Opening a record changes no stars: the total counted for the pass is the one to store.
   GmaeAtribute::currentOwnStars =
       openStagesByStars(*services().prefs, cardCount(), unLockValues, services().log);

@@ -183,23 +183,13 @@ TEST_F(HomeShell, TheBackKeyOpensTheExitPageUntilItIsCancelled) {
   EXPECT_TRUE(active("/Canvas/ExitPage"));
 }
 
-// The application ends through the scene manager's quit request where the platform has one.
-template <class Scenes>
-std::optional<bool> quitRequested(const Scenes& scenes) {
-  if constexpr (requires { scenes.quitRequested(); })
-    return scenes.quitRequested();
-  else
-    return std::nullopt;
-}
-
+// The application ends through the scene manager's quit request, which the app loop follows.
 TEST_F(HomeShell, ConfirmingTheExitPageAsksToEndTheApplication) {
   openHome();
   pressBack();
+  EXPECT_FALSE(g.t.scenes.quitRequested());
   home->ExitGameHandler();
-  if (const auto requested = quitRequested(g.t.scenes))
-    EXPECT_TRUE(*requested);
-  else
-    EXPECT_TRUE(logged("cannot end the application"));
+  EXPECT_TRUE(g.t.scenes.quitRequested());
 }
 
 TEST_F(HomeShell, RankingRowsHoldTheSampleEntries) {

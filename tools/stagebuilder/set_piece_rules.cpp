@@ -1,5 +1,31 @@
 #include "stagebuilder/set_piece_rules.h"
 
+// The motion constants come from the classes themselves.
+#include "scenery/DoorKeyController.h"
+#include "scenery/DroppingController.h"
+#include "scenery/FloorController.h"
+#include "scenery/GameObjRoationManager.h"
+#include "scenery/Stage0ShowTrigger.h"
+#include "scenery/Stage0showTrigger2.h"
+#include "scenery/Stage0showTrigger3.h"
+#include "scenery/Stage0showTrigger4.h"
+#include "scenery/Stage0showTrigger5.h"
+#include "scenery/Stage2FishesManager.h"
+#include "scenery/Stage2FloatShow.h"
+#include "scenery/Stage2MovingFloorM1.h"
+#include "scenery/Stage2SeaManager.h"
+#include "scenery/Stage32FloorsFallManager.h"
+#include "scenery/Stage3FloorTrigger.h"
+#include "scenery/Stage3ShowTrigger.h"
+#include "scenery/Stage3SnowTrigger.h"
+#include "scenery/Stage3TreeTrigger.h"
+#include "scenery/Stage4FireFloorMoveManager.h"
+#include "scenery/Stage4FloorController.h"
+#include "scenery/Stage8MovingTrainTrigger.h"
+#include "scenery/Stage8RotationFloorManager.h"
+#include "scenery/Stage8TrainStayTrigger.h"
+#include "scenery/TrainKeyController.h"
+
 namespace stagebuilder {
 
 Role still(const char* f, bool optional) {
@@ -68,7 +94,7 @@ const std::vector<ClassRule>& classRules() {
       Role r{"RoationObj", Kind::RotateTo};
       r.target = "TargetVector";
       r.timeField = "RunTime";
-      r.ease = Ease::InOutQuad;
+      r.ease = GameObjRoationManager::kEase;
       v.push_back({"GameObjRoationManager", false, false, false, {r}});
     }
     v.push_back({"LightSwitchManager", false, false, false, {}, {{"MainLight", "/Sun"}}});
@@ -76,18 +102,19 @@ const std::vector<ClassRule>& classRules() {
                  false,
                  false,
                  false,
-                 {rotateTo("ShowObj", Vec3(0), 2.5f, Ease::InOutQuad)}});
+                 {rotateTo("ShowObj", Vec3(0), Stage0ShowTrigger::kTurnTime,
+                           Stage0ShowTrigger::kTurnEase)}});
     {
-      Role l = fixedMove("ShowObjL", Vec3(0), xz, 2);
+      Role l = fixedMove("ShowObjL", Vec3(0), xz, Stage0showTrigger2::kDefaultRunTime);
       l.timeField = "RunTime";
       Role r = l;
       r.field = "ShowObjR";
       v.push_back({"Stage0showTrigger2", false, false, false, {l, r}});
     }
     {
-      Role r = moveTo("ObjList", "ObjTargetList", 12);
+      Role r = moveTo("ObjList", "ObjTargetList", Stage0showTrigger3::kMoveTime);
       r.list = true;
-      r.interval = 1.0f / 60;
+      r.interval = 1.0f / 60;  // one piece a frame
       r.rotationTarget = "ObjTargetRoateList";
       v.push_back({"Stage0showTrigger3", false, false, false, {r}});
     }
@@ -99,14 +126,15 @@ const std::vector<ClassRule>& classRules() {
                    false,
                    false,
                    false,
-                   {snow, dis, fixedMove("LObj", Vec3(0), xyz, 0.5f),
-                    fixedMove("RObj", Vec3(0), xyz, 0.5f), base}});
+                   {snow, dis, fixedMove("LObj", Vec3(0), xyz, Stage0showTrigger4::kCloseTime),
+                    fixedMove("RObj", Vec3(0), xyz, Stage0showTrigger4::kCloseTime), base}});
     }
     v.push_back({"Stage0showTrigger5",
                  false,
                  false,
                  false,
-                 {moveTo("Obj1", "obj1TargetVecotr", 1), moveTo("Obj2", "obj2TargetVecotr", 1)}});
+                 {moveTo("Obj1", "obj1TargetVecotr", Stage0showTrigger5::kMoveTime),
+                  moveTo("Obj2", "obj2TargetVecotr", Stage0showTrigger5::kMoveTime)}});
     v.push_back({"Stage2IceFloatManager",
                  false,
                  false,
@@ -116,8 +144,10 @@ const std::vector<ClassRule>& classRules() {
                  false,
                  false,
                  false,
-                 {moveBy("obj1", Vec3(7, 0, 0), 3), moveBy("obj2", Vec3(0, 0, -6), 1.5f),
-                  moveBy("fishesObj", Vec3(50, 0, 0), 6.4f)}});
+                 {moveBy("obj1", Stage2MovingFloorM1::kObj1Step, Stage2MovingFloorM1::kObj1Time),
+                  moveBy("obj2", Stage2MovingFloorM1::kObj2Step, Stage2MovingFloorM1::kObj2Time),
+                  moveBy("fishesObj", Stage2MovingFloorM1::kFishesStep,
+                         Stage2MovingFloorM1::kFishesTime)}});
     {
       std::vector<Role> walls;
       const char* objs[] = {"FloorObj", "FloorObj2", "FloorObj3"};
@@ -131,7 +161,11 @@ const std::vector<ClassRule>& classRules() {
       }
       v.push_back({"Stage32AniWallsManager", false, false, false, walls});
     }
-    v.push_back({"Stage3FloorTrigger", false, false, false, {height("floorObj", 14, 2)}});
+    v.push_back({"Stage3FloorTrigger",
+                 false,
+                 false,
+                 false,
+                 {height("floorObj", Stage3FloorTrigger::kHeight, Stage3FloorTrigger::kTime)}});
     {
       Role r = moveBy("MountainsObj", Vec3(0), 0);
       r.byHeightField = "targetHeight";
@@ -142,9 +176,13 @@ const std::vector<ClassRule>& classRules() {
                  false,
                  false,
                  false,
-                 {rotateTo("SnowManObjHat", Vec3(0, 0, 30), 0.3f, Ease::Linear)}});
-    v.push_back(
-        {"Stage3TreeTrigger", false, false, false, {moveBy("treeObj", Vec3(0, 3, 0), 0.2f)}});
+                 {rotateTo("SnowManObjHat", Stage3SnowTrigger::kHatTurn, Stage3SnowTrigger::kTime,
+                           Ease::Linear)}});
+    v.push_back({"Stage3TreeTrigger",
+                 false,
+                 false,
+                 false,
+                 {moveBy("treeObj", Stage3TreeTrigger::kRise, Stage3TreeTrigger::kTime)}});
     v.push_back({"Stage4BoatManager",
                  false,
                  false,
@@ -161,37 +199,55 @@ const std::vector<ClassRule>& classRules() {
                  false,
                  false,
                  false,
-                 {moveTo("TrainObj", "TargetVector", 0.7f, nullptr, Ease::InOutQuad)}});
-    v.push_back(
-        {"FloorController", false, false, false, {height("MovingFloorList", 0.28f, 0.7f, 1.5f)}});
-    v.push_back(
-        {"DroppingController", false, false, false, {height("DroppingShowList", 5, 0.4f, 0.2f)}});
+                 {moveTo("TrainObj", "TargetVector", Stage8TrainStayTrigger::kTime, nullptr,
+                         Stage8TrainStayTrigger::kEase)}});
+    v.push_back({"FloorController",
+                 false,
+                 false,
+                 false,
+                 {height("MovingFloorList", FloorController::kHeight, FloorController::kTime,
+                         FloorController::kInterval)}});
+    v.push_back({"DroppingController",
+                 false,
+                 false,
+                 false,
+                 {height("DroppingShowList", DroppingController::kHeight, DroppingController::kTime,
+                         DroppingController::kInterval)}});
     {
-      Role r = moveBy("FishesList", Vec3(0, 0, 50), 3);
+      Role r =
+          moveBy("FishesList", Vec3(0, 0, Stage2FishesManager::kSwim), Stage2FishesManager::kTime);
       r.list = true;
-      r.interval = 2;
+      r.interval = Stage2FishesManager::kInterval;
       r.alternate = true;
       v.push_back({"Stage2FishesManager", false, false, false, {r}});
     }
-    v.push_back(
-        {"Stage32FloorsFallManager", false, false, false, {height("floorList", -100, 1, 0.2f)}});
+    v.push_back({"Stage32FloorsFallManager",
+                 false,
+                 false,
+                 false,
+                 {height("floorList", Stage32FloorsFallManager::kHeight,
+                         Stage32FloorsFallManager::kTime, Stage32FloorsFallManager::kInterval)}});
     {
-      Role r = moveTo("FloorShowList", "targetVectorList", 0.5f);
+      Role r = moveTo("FloorShowList", "targetVectorList", Stage4FloorController::kTime);
       r.list = true;
-      r.interval = 0.2f;
+      r.interval = Stage4FloorController::kInterval;
       v.push_back({"Stage4FloorController", false, false, false, {r}});
     }
-    v.push_back({"Stage8RotationFloorManager",
-                 false,
-                 false,
-                 false,
-                 {rotateTo("MovingFloorList", Vec3(0), 0.2f, Ease::InOutQuad, 0.5f)}});
     v.push_back(
-        {"Stage3ShowTrigger",
+        {"Stage8RotationFloorManager",
          false,
          false,
          false,
-         {height("MovingShowList", 6, 1.5f, 2), height("DownFloor", -300, 2), still("UpFloor")}});
+         {rotateTo("MovingFloorList", Vec3(0), Stage8RotationFloorManager::kTime,
+                   Stage8RotationFloorManager::kEase, Stage8RotationFloorManager::kInterval)}});
+    v.push_back({"Stage3ShowTrigger",
+                 false,
+                 false,
+                 false,
+                 {height("MovingShowList", Stage3ShowTrigger::kShowHeight,
+                         Stage3ShowTrigger::kShowTime, Stage3ShowTrigger::kShowInterval),
+                  height("DownFloor", Stage3ShowTrigger::kDownHeight, Stage3ShowTrigger::kDownTime),
+                  still("UpFloor")}});
     v.push_back({"FogController", false, false, false, {}});
     v.push_back({"FogTransferManager", false, false, false, {}});
     v.push_back({"Stage3EndEnvirTrigger", false, false, false, {}, {{"mainLight", "/Sun"}}});
@@ -206,22 +262,28 @@ const std::vector<ClassRule>& classRules() {
                  false,
                  false,
                  false,
-                 {fixedMove("Door", Vec3(0, 0, 150), z, 2, Ease::OutExpo)}});
+                 {fixedMove("Door", Vec3(0, 0, DoorKeyController::kOpenZ), z,
+                            DoorKeyController::kTime, DoorKeyController::kEase)}});
     v.push_back({"TrainKeyController",
                  false,
                  false,
                  true,
-                 {fixedMove("Train", Vec3(0, 0, 304), z, 4, Ease::OutExpo)}});
+                 {fixedMove("Train", Vec3(0, 0, TrainKeyController::kOpenZ), z,
+                            TrainKeyController::kTime, TrainKeyController::kEase)}});
     v.push_back({"DoorOpenController", false, false, false, {}, {{"CammeraObj", "/MainCamera"}}});
     v.push_back({"TrainCameraOpen", false, false, false, {}, {{"CammeraObj", "/MainCamera"}}});
     {
-      Role front = fixedMove("FontTrain", Vec3(0, 0, 5.5f), xyz, 1.4f);
-      front.delay = 5.5f;
+      Role front = fixedMove("FontTrain", Stage8MovingTrainTrigger::kFrontTo, xyz,
+                             Stage8MovingTrainTrigger::kFrontTime);
+      front.delay = Stage8MovingTrainTrigger::kAllTrainTime;
       v.push_back({"Stage8MovingTrainTrigger",
                    false,
                    false,
                    false,
-                   {fixedMove("AllTrain", Vec3(0, 0, -30.5f), xyz, 5.5f, Ease::InOutQuad), front}});
+                   {fixedMove("AllTrain", Stage8MovingTrainTrigger::kAllTrainTo, xyz,
+                              Stage8MovingTrainTrigger::kAllTrainTime,
+                              Stage8MovingTrainTrigger::kAllTrainEase),
+                    front}});
     }
     v.push_back({"Stage3BirdTrigger",
                  false,
@@ -245,13 +307,14 @@ const std::vector<ClassRule>& classRules() {
                  {still("lightObj", true), still("disPlayObj", true)}});
     {
       Role r{"object", Kind::PingPong};
-      r.by = Vec3(0, 0.8f, 0);
-      r.time = 2;
+      r.by = Stage2FloatShow::kLoopTo;
+      r.time = Stage2FloatShow::kLegTime;
       v.push_back({"Stage2FloatShow", true, true, false, {r}});
-      r.by = Vec3(-130, 0, 0);
-      r.time = 110;
+      r.by = Stage2SeaManager::kLoopTo;
+      r.time = Stage2SeaManager::kLegTime;
       v.push_back({"Stage2SeaManager", true, true, false, {r}});
-      Role f = fixedMove("object", Vec3(-6, 1.65f, 1084), xyz, 40);
+      Role f = fixedMove("object", Stage4FireFloorMoveManager::kLoopTo, xyz,
+                         Stage4FireFloorMoveManager::kLegTime);
       f.kind = Kind::PingPong;
       v.push_back({"Stage4FireFloorMoveManager", true, false, false, {f}});
     }

@@ -1,6 +1,7 @@
 // What each scenery class of src/scenery does to its pieces once its volume is entered: which
 // fields hold pieces, which targets are the author's and which the class fixes, how long and in
-// which order they move. The set-piece placement writes and checks the stage by these rules.
+// which order they move. The times, distances and eases are the classes' own constants, read
+// from their headers. The set-piece placement writes and checks the stage by these rules.
 #pragma once
 
 #include <array>

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/math/euler.h"
+#include "stagebuilder/json_node.h"
 #include "stagebuilder/set_piece_checks.h"
 #include "stagebuilder/set_piece_rules.h"
 
@@ -23,46 +24,25 @@ using SJ = scene::Json;
   throw DescriptionError(path, reason);
 }
 
+// Shorthands over the description's one reader (json_node.h) for values met by path.
 const Json& need(const Json& j, const char* key, const std::string& path) {
-  if (!j.contains(key)) fail(path + "." + key, "is required");
-  return j[key];
+  return Node(j, path)[key].json();
 }
 
 void known(const Json& j, std::initializer_list<const char*> keys, const std::string& path) {
-  if (!j.is_object()) fail(path, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
-      fail(path + "." + it.key(), "unknown key");
+  Node(j, path).object(keys);
 }
 
 double number(const Json& j, const std::string& path) {
-  if (!j.is_number() || !std::isfinite(j.get<double>())) fail(path, "expected a number");
-  return j.get<double>();
+  return Node(j, path).number();
 }
 
 Vec3 vec3(const Json& j, const std::string& path) {
-  if (!j.is_array() || j.size() != 3 ||
-      !std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_number(); }))
-    fail(path, "expected [x, y, z]");
-  return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-}
-
-std::optional<Vec4> hexColor(const std::string& s) {
-  unsigned r = 0, g = 0, b = 0, a = 255;
-  if ((s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
-      (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4))
-    return Vec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-  return std::nullopt;
+  return Node(j, path).vec3();
 }
 
 Vec4 color(const Json& j, const std::string& path) {
-  if (j.is_string())
-    if (auto c = hexColor(j.get<std::string>())) return *c;
-  if (j.is_array() && (j.size() == 3 || j.size() == 4) &&
-      std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_number(); }))
-    return Vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-                j.size() == 4 ? j[3].get<float>() : 1.0f);
-  fail(path, "expected a colour \"#RRGGBB\" or [r, g, b(, a)]");
+  return Node(j, path).color();
 }
 
 std::string numbered(const char* prefix, size_t i) {

@@ -1,5 +1,7 @@
 #include "platform/app/engine.h"
 
+#include <stdexcept>
+
 #include "platform/ads/ads.h"
 #include "platform/assets/assets.h"
 #include "platform/log/log.h"
@@ -14,7 +16,10 @@ Engine::Engine(Services& services, const ComponentRegistry& registry, SceneManag
       registry_(registry),
       scenes_(scenes),
       input_(input),
-      loader_(registry, services) {}
+      loader_(registry, services) {
+  if (!services.prefs || !services.clock || !services.scenes)
+    throw std::invalid_argument("Engine: the services prefs, clock and scenes are required");
+}
 
 Engine::~Engine() {
   for (auto* s : systems_) s->worldChanged(nullptr);

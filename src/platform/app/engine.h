@@ -42,6 +42,7 @@ class FrameSystem {
 
 class Engine {
  public:
+  // Throws std::invalid_argument when `services` lacks prefs, clock or scenes.
   Engine(Services& services, const ComponentRegistry& registry, SceneManager& scenes,
          InputState& input);
   ~Engine();

@@ -1,8 +1,11 @@
 // The process-wide services a scene's objects reach through their host.
 //
 // The app creates each service once at start-up (choosing real or headless back-ends) and hands
-// this table to every World it loads. A pointer may be null when a back-end is absent (tests);
-// the behaviours that need one say so.
+// this table to every World it loads.
+//
+// prefs, clock and scenes are never null: every scene has them, the Engine refuses a table
+// without them, and code reads them without a check. The others may be null when a back-end is
+// absent (tests); the behaviours that need one say so.
 #pragma once
 
 namespace bc {

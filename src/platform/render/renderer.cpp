@@ -5,6 +5,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/geometry/canvas_frame.h"
 #include "platform/log/log.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/renderer_local.h"
@@ -458,8 +459,13 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
 void Renderer::setDrawableSize(int width, int height) {
-  impl_->width = width;
-  impl_->height = height;
+  const PixelFrame f = canvasPixels(width, height);
+  impl_->drawableWidth = width;
+  impl_->drawableHeight = height;
+  impl_->frameX = f.x;
+  impl_->frameY = f.y;
+  impl_->width = f.width;
+  impl_->height = f.height;
 }
 
 void Renderer::setUiDrawList(const UiDrawList* list) {
@@ -495,12 +501,15 @@ void Renderer::render(World& world) {
   if (!main && !r.cameras.empty()) main = r.cameras.front();
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, r.width, r.height);
+  // The whole drawable first: the bars beside (or above and below) the canvas take the clear
+  // colour.
+  glViewport(0, 0, r.drawableWidth, r.drawableHeight);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   const Vec4 clear = world.look().clearColor;
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(r.frameX, r.frameY, r.width, r.height);
   if (main)
     r.drawScene(world, *main);
   else if (!r.opaque.empty() || !r.transparent.empty() || !r.lines.empty())
@@ -512,8 +521,8 @@ void Renderer::render(World& world) {
 
 Image Renderer::readFrame() const {
   Image img;
-  img.width = std::max(impl_->width, 0);
-  img.height = std::max(impl_->height, 0);
+  img.width = std::max(impl_->drawableWidth, 0);
+  img.height = std::max(impl_->drawableHeight, 0);
   const size_t row = static_cast<size_t>(img.width) * 4;
   img.rgba.resize(row * static_cast<size_t>(img.height));
   if (img.rgba.empty()) return img;

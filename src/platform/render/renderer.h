@@ -8,10 +8,12 @@
 // Opaque meshes first, then line renderers (camera-facing strips), then transparent meshes back to
 // front without depth writes, then burst sparks added on top. Behind everything: the gradient sky
 // of the first active SkyController (lower at the horizon, middle at 22.5 degrees up, upper at the
-// zenith), or the scene's clear colour. Every camera's aspect follows the drawable size, and is set
-// when a World arrives too, so creation handlers already measure the real view.
+// zenith), or the scene's clear colour. Everything is drawn in the canvas frame of the drawable
+// (platform/geometry/canvas_frame.h); the bars around it take the scene's clear colour. Every
+// camera's aspect follows the frame, and is set when a World arrives too, so creation handlers
+// already measure the real view.
 //
-// UI: the list given to setUiDrawList(), drawn last in its order over the whole drawable, scissored
+// UI: the list given to setUiDrawList(), drawn last in its order over the canvas frame, scissored
 // to each quad's clip rectangle. Glyph quads sample the atlas as coverage (re-uploaded when its
 // version changes); pictures are uploaded once per Picture version and forgotten when unused for a
 // while. The list must be filled before render() runs (add the UI system to the engine first).
@@ -49,8 +51,8 @@ class Renderer final : public FrameSystem {
   void worldChanged(World* world) override;
   void render(World& world) override;
 
-  // The frame drawn last, read back from the back buffer before it is shown: RGBA, top row first,
-  // alpha 255.
+  // The frame drawn last, read back from the back buffer before it is shown, bars included: RGBA,
+  // top row first, alpha 255.
   Image readFrame() const;
 
   struct Impl;

@@ -103,7 +103,11 @@ struct UiProgram {
 
 struct Renderer::Impl {
   Log* log = nullptr;
+  // The canvas frame in the drawable (platform/geometry/canvas_frame.h): the scene and the UI are
+  // drawn in it, the bars around it in the clear colour.
   int width = 540, height = 960;
+  int frameX = 0, frameY = 0;
+  int drawableWidth = 540, drawableHeight = 960;
   const UiDrawList* ui = nullptr;
   uint64_t frame = 0;
   uint32_t warned = 0;  // bits of the warnings already logged

@@ -52,7 +52,9 @@ void Renderer::Impl::drawUi() {
   uiBatches.clear();
   for (const UiQuad& q : ui->quads) {
     if (q.glyph && !atlas) continue;
-    const std::array<int, 4> box = scissorFor(q.clipMin, q.clipMax, ui->canvasSize, width, height);
+    std::array<int, 4> box = scissorFor(q.clipMin, q.clipMax, ui->canvasSize, width, height);
+    box[0] += frameX;
+    box[1] += frameY;
     if (box[2] == 0 || box[3] == 0) continue;  // clipped away entirely
     const GLuint tex = q.glyph ? atlasTexture.id() : textureFor(q.picture);
     if (uiBatches.empty() || uiBatches.back().texture != tex || uiBatches.back().glyph != q.glyph ||

@@ -38,7 +38,6 @@ class Loader final : public BindContext {
         fail("/", "unknown key '" + key + "'");
     if (scene.contains("settings")) {
       if (!scene["settings"].is_object()) fail("/", "'settings' must be an object");
-      world_.settings() = scene["settings"];
       readLook(scene["settings"]);
     }
     if (scene.contains("templates")) {

@@ -60,8 +60,6 @@ class World : public ObjectHost {
   const ComponentRegistry& registry() const { return registry_; }
   TemplateLibrary& templates() { return templates_; }
   PhysicsWorld& physics() { return physics_; }
-  // Scene-wide settings from the scene file ("settings": fog, lights, sky, camera clear colour...).
-  Json& settings() { return settings_; }
   const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
 
   Object& createObject(std::string name, Object* parent = nullptr);
@@ -115,7 +113,6 @@ class World : public ObjectHost {
   PhysicsWorld physics_;
   FrameTime time_;
   SceneLook look_;
-  Json settings_ = Json::object();
   std::vector<Behaviour*> updateList_;
   std::vector<Object*> pendingDestroy_;
   std::vector<const Object*> dead_;

@@ -21,6 +21,19 @@ TweenId TweenService::move(Object& target, Vec3 to, TweenOptions opts) {
   return add({0, &target, Kind::Move, from, to, 0, false, false, std::move(opts)});
 }
 
+void TweenService::shiftMoves(const Object& target, Vec3 worldDelta, Vec3 localDelta) {
+  const auto shift = [&](std::vector<Tween>& list) {
+    for (Tween& t : list) {
+      if (t.target != &target || t.kind != Kind::Move) continue;
+      const Vec3 d = t.opts.local ? localDelta : worldDelta;
+      t.from += d;
+      t.to += d;
+    }
+  };
+  shift(tweens_);
+  shift(pending_);
+}
+
 TweenId TweenService::rotate(Object& target, Vec3 eulerTo, TweenOptions opts) {
   const Vec3 from = opts.local ? target.localEuler() : target.euler();
   // Short way round per component: store the target as from + wrapped delta.

@@ -52,6 +52,9 @@ class TweenService {
   void stop(TweenId id);
   bool isRunning(TweenId id) const;
   size_t countFor(const Object& target) const;
+  // The target was carried along by a layout (a window resize moved its anchors): its move tweens
+  // follow, world-space ones by `worldDelta`, local ones by `localDelta`.
+  void shiftMoves(const Object& target, Vec3 worldDelta, Vec3 localDelta);
   size_t count() const { return tweens_.size(); }
 
   // Step 6 of the frame.

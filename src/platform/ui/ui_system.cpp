@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/geometry/canvas_frame.h"
 #include "platform/lang/catalogue.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/text/font.h"
 #include "platform/text/glyph_atlas.h"
+#include "platform/tween/tween.h"
 
 namespace bc {
 
@@ -54,13 +56,14 @@ UiSystem::~UiSystem() = default;
 
 void UiSystem::setWindowSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
-  windowW_ = width;
-  windowH_ = height;
+  // The canvas lays out in its frame: a window wider or taller than the canvas range has bars.
+  const CanvasFrame f = canvasFrame({static_cast<float>(width), static_cast<float>(height)});
+  frameW_ = f.size.x;
+  frameH_ = f.size.y;
 }
 
 Vec2 UiSystem::canvasSize(Vec2 referenceSize) const {
-  return {referenceSize.x,
-          referenceSize.x * static_cast<float>(windowH_) / static_cast<float>(windowW_)};
+  return {referenceSize.x, referenceSize.x * frameH_ / frameW_};
 }
 
 // --- layout ---
@@ -95,6 +98,7 @@ void UiSystem::layoutAt(World& world, bool opening) {
   pressed_.seen = pressed_.seenActive = scroll_.seen = scroll_.seenActive = false;
   placing_ = opening;
   live_ = true;
+  tweens_ = &world.tweens();
   for (Object* c : canvases_) {
     Canvas& canvas = *c->get<Canvas>();
     canvas.size = canvasSize(canvas.referenceSize);
@@ -123,7 +127,8 @@ void UiSystem::layoutAt(World& world, bool opening) {
   placing_ = false;
 }
 
-void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active) {
+void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active,
+                          Vec3 carried) {
   active = active && obj.activeSelf();
   if (live_) {
     markHeld(obj, active);
@@ -131,6 +136,7 @@ void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool a
   }
 
   Vec2 childSize = parentSize, childPivot = parentPivot;
+  Vec3 ownShift(0);
   if (auto* rt = obj.get<RectTransform>()) {
     // The pivot-weighted point between the anchors, in the parent's space (origin at its pivot).
     const Vec2 anchor = glm::mix(rt->anchorMin, rt->anchorMax, rt->pivot);
@@ -150,8 +156,14 @@ void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool a
       want.x = ref.x + rt->anchoredPosition.x;  // code assigned anchoredPosition
       want.y = ref.y + rt->anchoredPosition.y;
     } else if (ref != rt->lastAnchorRef_) {
+      // The anchors moved (a resize): the object keeps its place relative to them, and so do
+      // the tweens that move it and the objects below it.
       want.x += ref.x - rt->lastAnchorRef_.x;
       want.y += ref.y - rt->lastAnchorRef_.y;
+      const Vec3 before = obj.position();
+      obj.setLocalPosition(want);
+      carried += obj.position() - before;
+      ownShift = want - local;
     }
     if (want != local) obj.setLocalPosition(want);
     rt->lastAnchorRef_ = ref;
@@ -159,7 +171,9 @@ void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool a
     childSize = rt->sizeIn(parentSize);
     childPivot = rt->pivot;
   }
-  for (auto& ch : obj.children()) layoutTree(*ch, childSize, childPivot, active);
+  if (live_ && (carried != Vec3(0) || ownShift != Vec3(0)))
+    tweens_->shiftMoves(obj, carried, ownShift);
+  for (auto& ch : obj.children()) layoutTree(*ch, childSize, childPivot, active, carried);
 }
 
 void UiSystem::syncSliders() {

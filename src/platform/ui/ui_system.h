@@ -19,7 +19,8 @@
 //   render        builds drawList() when drawing is on (windowed runs); headless runs leave it off.
 //
 // The pointer is in canvas units with the origin at the canvas centre, y up (as InputState has
-// it); the canvas is referenceSize.x wide and referenceSize.x * window height / width high.
+// it); the canvas is referenceSize.x wide and referenceSize.x * height / width high, in the canvas
+// frame of the window (platform/geometry/canvas_frame.h: aspects from 9:21 to 9:16).
 // Canvases are root objects of the World, drawn by ascending sortOrder.
 //
 // Pressed buttons and dragged views are remembered by object id and checked against the tree
@@ -43,6 +44,7 @@ namespace bc {
 
 class Log;
 class Languages;
+class TweenService;
 
 class UiSystem : public FrameSystem {
  public:
@@ -51,7 +53,8 @@ class UiSystem : public FrameSystem {
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
-  // The window's size in pixels; the canvas height follows its aspect. Default 1080 x 1920.
+  // The window's size in pixels; the canvas height follows the aspect of its canvas frame.
+  // Default 1080 x 1920.
   void setWindowSize(int width, int height);
   // The canvas size for a canvas of the given reference size at the current window aspect.
   Vec2 canvasSize(Vec2 referenceSize = {1080, 1920}) const;
@@ -101,7 +104,9 @@ class UiSystem : public FrameSystem {
 
   void findCanvases(World& world);
   void layoutAt(World& world, bool opening);
-  void layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active);
+  // `carried`: how far the layout moved the object's ancestors in this pass (world units).
+  void layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active,
+                  Vec3 carried = Vec3(0));
   void markHeld(const Object& obj, bool active);
   void collectNodes();
   void collectNode(Object& obj, int parent, Vec2 clipMin, Vec2 clipMax, float alpha,
@@ -122,13 +127,14 @@ class UiSystem : public FrameSystem {
                                       GlyphAtlas& atlas);
   GlyphAtlas* atlas();
 
-  int windowW_ = 1080, windowH_ = 1920;
+  float frameW_ = 1080, frameH_ = 1920;  // the window's canvas frame
   float dragThreshold_ = 10;
   std::function<void()> clickListener_;
   bool drawing_ = false;
+  bool placing_ = false;            // the layout pass of a scene being opened
+  bool live_ = true;                // laying out the scene (not its templates)
+  TweenService* tweens_ = nullptr;  // the laid-out scene's: move tweens follow the layout
   const Languages* languages_ = nullptr;
-  bool placing_ = false;  // the layout pass of a scene being opened
-  bool live_ = true;      // laying out the scene (not its templates)
   Log* log_ = nullptr;
 
   std::vector<Object*> canvases_;

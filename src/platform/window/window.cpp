@@ -12,13 +12,17 @@
 
 #include "platform/image/image.h"
 
+#include "platform/geometry/canvas_frame.h"
+
 namespace bc {
 
 Vec2 windowToCanvas(Vec2 point, Vec2 size) {
-  if (size.x <= 0 || size.y <= 0) return Vec2(0);
+  const CanvasFrame f = canvasFrame(size);
+  if (f.size.x <= 0 || f.size.y <= 0) return Vec2(0);
   constexpr float kCanvasWidth = 1080;
-  const float canvasHeight = kCanvasWidth * size.y / size.x;
-  return {(point.x / size.x - 0.5f) * kCanvasWidth, (0.5f - point.y / size.y) * canvasHeight};
+  const float canvasHeight = kCanvasWidth * f.size.y / f.size.x;
+  const Vec2 p = point - f.offset;
+  return {(p.x / f.size.x - 0.5f) * kCanvasWidth, (0.5f - p.y / f.size.y) * canvasHeight};
 }
 
 namespace {

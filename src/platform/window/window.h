@@ -8,13 +8,14 @@
 //
 // input() is the window's InputSource: every sample() drains SDL's events. The left mouse button
 // and the first finger down are the pointer (pressed / released edges, held level); the pointer is
-// reported in canvas units: 1080 wide, 1080 * height / width high, origin at the window's centre,
-// y up. Space and Escape (or the Android back key) give key-down edges, key repeats excluded;
-// Enter (either Enter key, without Alt) gives enterPressed, which presses the shown page's main
-// button and is never a tap. A game controller's A button is a tap (spacePressed) and B is back
-// (escapePressed); controllers are opened as they are plugged in. F11 and Alt+Enter toggle
-// fullscreen (the desktop's resolution) and are not passed on. Closing the window sets
-// InputState::quit. Touches do not also arrive as mouse clicks.
+// reported in canvas units: 1080 wide, 1080 * height / width high in the window's canvas frame
+// (platform/geometry/canvas_frame.h), origin at the frame's centre, y up; a point on a bar lies
+// outside the canvas. Space and Escape (or the Android back key) give key-down edges, key repeats
+// excluded; Enter (either Enter key, without Alt) gives enterPressed, which presses the shown
+// page's main button and is never a tap. A game controller's A button is a tap (spacePressed)
+// and B is back (escapePressed); controllers are opened as they are plugged in. F11 and
+// Alt+Enter toggle fullscreen (the desktop's resolution) and are not passed on. Closing the
+// window sets InputState::quit. Touches do not also arrive as mouse clicks.
 //
 // placement() is what to restore next time: the windowed position and size (kept while
 // fullscreen) and whether it is fullscreen. open() takes them back through WindowOptions, moving a
@@ -51,7 +52,7 @@ struct WindowPlacement {
 struct Image;
 
 // A point in window coordinates (origin top-left, y down, any unit) of a window of `size` in the
-// same unit, as a canvas position.
+// same unit, as a canvas position (through the window's canvas frame).
 Vec2 windowToCanvas(Vec2 point, Vec2 size);
 
 class Window {

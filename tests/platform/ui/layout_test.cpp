@@ -163,3 +163,49 @@ TEST_F(LayoutTest, CopiesKeepWhereCodePutsThem) {
 }
 
 }  // namespace
+
+// Any window wider than 9:16 (or taller than 9:21) lays the canvas out at the edge of that range.
+TEST_F(LayoutTest, AWindowBeyondThePortraitRangeKeepsTheCanvasInIt) {
+  struct Case {
+    int w, h;
+    float canvasHeight;
+  };
+  for (const Case c : {Case{1600, 900, 1920}, Case{800, 800, 1920}, Case{400, 1200, 2520}}) {
+    ui.setWindowSize(c.w, c.h);
+    load(kLayoutScene);
+    expectLaidOut(c.canvasHeight, std::to_string(c.w) + "x" + std::to_string(c.h));
+  }
+}
+
+// A badge anchored to the top edge bobs in world space, and so does the ring on an icon anchored
+// there; a resize moves the edge, and the bobs (made with the old positions) move with it.
+TEST_F(LayoutTest, MoveTweensFollowTheirObjectsThroughAResize) {
+  load(R"({"objects": [
+    {"name": "Canvas", "components": [{"class": "Canvas"}, {"class": "RectTransform"}],
+     "children": [
+      {"name": "Badge", "components": [{"class": "RectTransform", "anchorMin": [0.5, 1],
+        "anchorMax": [0.5, 1], "sizeDelta": [100, 100], "anchoredPosition": [0, -100]}]},
+      {"name": "Icon", "components": [{"class": "RectTransform", "anchorMin": [1, 1],
+        "anchorMax": [1, 1], "sizeDelta": [100, 100], "anchoredPosition": [-100, -100]}],
+       "children": [{"name": "Ring"}]}]}]})");
+  bc::Object& badge = t.obj("/Canvas/Badge");
+  bc::Object& icon = t.obj("/Canvas/Icon");
+  bc::Object& ring = t.obj("/Canvas/Icon/Ring");
+  const bc::TweenOptions bob{.time = 1, .ease = bc::Ease::Linear, .loop = bc::Loop::PingPong};
+  t.world().tweens().move(badge, badge.position() + Vec3(0, 20, 0), bob);
+  t.world().tweens().move(ring, ring.position() + Vec3(30, 0, 0), bob);
+  t.frames(30);
+
+  ui.setWindowSize(1080, 2160);  // 9:18: the top edge rises from 960 to 1080
+  for (int f = 0; f < 90; ++f) {
+    t.frames(1);
+    SCOPED_TRACE(f);
+    ASSERT_EQ(icon.position(), Vec3(440, 980, 0));
+    ASSERT_GE(badge.position().y, 980 - 1e-3f);
+    ASSERT_LE(badge.position().y, 1000 + 1e-3f);
+    const Vec3 d = ring.position() - icon.position();
+    ASSERT_GE(d.x, -1e-3f);
+    ASSERT_LE(d.x, 30 + 1e-3f);
+    ASSERT_NEAR(d.y, 0, 1e-3f);
+  }
+}

@@ -23,7 +23,7 @@ namespace {
 
 using bc::Vec2;
 
-TEST(WindowToCanvas, CanvasIs1080WideWithItsOriginAtTheCentre) {
+TEST(WindowToCanvas, CanvasIs1080WideWithItsOriginAtTheCentreOfItsFrame) {
   const struct {
     Vec2 point, size, canvas;
   } cases[] = {
@@ -31,8 +31,14 @@ TEST(WindowToCanvas, CanvasIs1080WideWithItsOriginAtTheCentre) {
       {{0, 0}, {540, 960}, {-540, 960}},  // top-left: canvas 1080 x 1920
       {{540, 960}, {540, 960}, {540, -960}},
       {{135, 720}, {540, 960}, {-270, -480}},
-      {{0, 0}, {800, 800}, {-540, 540}},      // a square window: canvas 1080 x 1080
-      {{1600, 0}, {1600, 1200}, {540, 405}},  // landscape: 1080 x 810
+      // Wider than 9:16: the canvas (1080 x 1920) stands between bars at the sides.
+      {{400, 400}, {800, 800}, {0, 0}},
+      {{175, 0}, {800, 800}, {-540, 960}},  // the frame's corner
+      {{0, 0}, {800, 800}, {-960, 960}},    // on the left bar: outside the canvas
+      {{1137.5f, 1200}, {1600, 1200}, {540, -960}},
+      // Taller than 9:21: full width, bars above and below; the canvas is 1080 x 2520.
+      {{0, 400.0f / 3}, {400, 1200}, {-540, 1260}},
+      {{200, 600}, {400, 1200}, {0, 0}},
   };
   for (const auto& c : cases) {
     const Vec2 got = bc::windowToCanvas(c.point, c.size);
@@ -348,6 +354,38 @@ TEST(WindowedRun, PlaceSizeAndFullscreenRoundTripThroughTheStore) {
   std::filesystem::remove_all(data);
 }
 
+// A white wall fills the view of a scene whose background is blue: in a landscape window the
+// portrait canvas is the white middle and the bars beside it are the background colour.
+TEST(WindowedRun, AWideWindowPillarboxesTheCanvasInTheBackgroundColour) {
+  const std::filesystem::path dir = std::filesystem::path(BC_BINARY_DIR) / "tests/window-runs";
+  std::filesystem::create_directories(dir);
+  const std::string scene = (dir / "wall_scene.json").string();
+  std::ofstream(scene) << R"({"name": "Wall", "settings": {"clearColor": "#3366CC"},
+    "objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"class": "Camera", "fieldOfView": 60}]},
+      {"name": "Wall", "scale": [100, 100, 1], "components": [
+        {"class": "MeshRenderer", "mesh": "quad", "lit": false, "color": "#FFFFFF"}]}]})";
+  const std::string shot = (dir / "pillarbox.png").string();
+  const RunResult r = runBeatcar("--window 1600x900 --scene " + scene +
+                                 " --seconds 0.4 --screenshot " + shot + " --at 0.2");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string error;
+  auto img = bc::loadImageFile(shot, error);
+  ASSERT_TRUE(img) << error;
+  ASSERT_EQ(img->width, 1600);
+  ASSERT_EQ(img->height, 900);
+  const auto at = [&](int x, int y) {
+    const uint8_t* p = img->rgba.data() + (static_cast<size_t>(y) * img->width + x) * 4;
+    return glm::ivec3(p[0], p[1], p[2]);
+  };
+  // The frame is 506 x 900 at x 547: 9:16.
+  for (int y : {0, 450, 899}) {
+    for (int x : {0, 300, 545, 1055, 1599}) EXPECT_EQ(at(x, y), glm::ivec3(0x33, 0x66, 0xCC)) << x;
+    for (int x : {549, 800, 1051}) EXPECT_EQ(at(x, y), glm::ivec3(255, 255, 255)) << x;
+  }
+}
+
 TEST(WindowedRun, BadWindowedRunsSayWhy) {
   const RunResult headless =
       runBeatcar("--headless --scene Demo --frames 1 --screenshot x.png --at 0");
@@ -358,6 +396,10 @@ TEST(WindowedRun, BadWindowedRunsSayWhy) {
       runBeatcar("--scene " + sweepScene() + " --frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY");
   EXPECT_EQ(noDisplay.code, 1);
   EXPECT_NE(noDisplay.out.find("cannot open a window"), std::string::npos) << noDisplay.out;
+
+  const RunResult badSize = runBeatcar("--scene " + sweepScene() + " --frames 1 --window 1600");
+  EXPECT_NE(badSize.code, 0);
+  EXPECT_NE(badSize.out.find("expected WxH"), std::string::npos) << badSize.out;
 
   const RunResult tooLate =
       runBeatcar("--scene " + sweepScene() + " --frames 3 --screenshot late.png --at 5");
