@@ -268,7 +268,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     }
   }
   if (shown.w == 0 && SDL_GetDisplayUsableBounds(0, &shown) != 0) shown = {0, 0, 0, 0};
-  if (shown.w > 0 && shown.h > 0) {
+  // Only a remembered size is fitted to the display; one asked for explicitly is kept.
+  if (o.position && shown.w > 0 && shown.h > 0) {
     width = std::min(width, shown.w);
     height = std::min(height, shown.h);
   }

@@ -19,7 +19,8 @@
 //
 // placement() is what to restore next time: the windowed position and size (kept while
 // fullscreen) and whether it is fullscreen. open() takes them back through WindowOptions, moving a
-// position that no display shows back to the centre and shrinking a size larger than the display.
+// position that no display shows back to the centre and shrinking a remembered size larger than
+// the display.
 //
 // drawableSize() is in pixels (larger than the window size on high-DPI screens): the size the
 // renderer draws into.
