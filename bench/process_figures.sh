@@ -25,7 +25,7 @@ stages=$("${bins[0]}" --list-scenes | grep '^Stage' || true)
 # Prints "<wall seconds> <peak KB>" of one run of the command.
 measure() {
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  cat "$work/time"
+  tail -n1 "$work/time"
 }
 best() { sort -g | head -n1; }
 

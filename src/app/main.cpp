@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/crash_points.h"
 #include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
@@ -190,6 +191,9 @@ int main(int argc, char** argv) {
                       {"game data", dataRoot->string()},
                   });
   auto prefs = bc::SqlitePrefs::open(dataDir / "prefs.db", log);
+#ifdef BC_CRASH_POINTS
+  beatcar::installCrashPoints(*prefs);
+#endif
 
   bc::Assets assets({assetDir, generatedDir});
   bc::installPictureLoader(assets);
@@ -316,7 +320,8 @@ int main(int argc, char** argv) {
   if (window) inputs.add(&window->input());
   inputs.add(script.get());
   // The autoplayer samples last: it reads the frame it is about to play.
-  std::unique_ptr<bc::InputSource> autoplayer = opt.autoplay ? makeAutoplayer(engine) : nullptr;
+  std::unique_ptr<bc::InputSource> autoplayer =
+      opt.autoplay ? makeAutoplayer(engine, opt.rounds) : nullptr;
   inputs.add(autoplayer.get());
   engine.setInputSource(&inputs);
   // The UI lays out and builds its draw list before the renderer draws it (frame step 7).

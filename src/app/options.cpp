@@ -36,6 +36,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                   ->check(CLI::NonNegativeNumber);
   sec->excludes(frm);
   app.add_flag("--autoplay", o.autoplay, "the built-in player plays stage scenes");
+  app.add_option("--rounds", o.rounds, "with --autoplay from home: play the road this many times")
+      ->check(CLI::Range(1, 100000));
   app.add_option("--input", o.inputFile, "scripted input, one event a line")
       ->check(CLI::ExistingFile);
   app.add_option("--report", o.reportFile, "JSON report at exit (a file, or - for stdout)");

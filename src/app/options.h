@@ -14,6 +14,7 @@ struct Options {
   std::optional<double> seconds;
   std::optional<long> frames;
   bool autoplay = false;
+  int rounds = 1;  // with autoplay: home -> stage -> home this many times
   std::string inputFile;
   std::string reportFile;  // "-" for stdout
   std::string dataDir;

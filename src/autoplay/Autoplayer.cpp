@@ -1,10 +1,12 @@
 #include "autoplay/Autoplayer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "autoplay/TurnMarker.h"
 #include "core/GmaeAtribute.h"
 #include "platform/input/input_state.h"
+#include "platform/log/log.h"
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
 #include "run/MainLine.h"
@@ -83,6 +85,13 @@ void Autoplayer::drive(bc::World& world, bc::InputState& state, bool runOver) {
   roadFrame_ = frame;
   // Let the new scene's glides and fades settle before pressing anything.
   if (++settleFrames_ < kSettleFrames) return;
+  // Home again after a round: count it, and start the next one if any are left.
+  if (wentHome_ && !runOver && settleFrames_ == kSettleFrames && world.name() != "Loading") {
+    ++roundsHome_;
+    if (bc::Log* log = world.services().log)
+      log->info("autoplay: round " + std::to_string(roundsHome_) + " home");
+    if (roundsHome_ < rounds_) pressedStart_ = cameFromHome_ = wentHome_ = false;
+  }
   if (!runOver && world.name() != "Loading" && !pressedStart_ &&
       clickButtonCalling(world, "startMusicHandler", state)) {
     pressedStart_ = true;
@@ -163,6 +172,6 @@ void Autoplayer::sample(bc::InputState& state, double) {
   }
 }
 
-std::unique_ptr<bc::InputSource> makeAutoplayer(const bc::Engine& engine) {
-  return std::make_unique<Autoplayer>(engine);
+std::unique_ptr<bc::InputSource> makeAutoplayer(const bc::Engine& engine, int rounds) {
+  return std::make_unique<Autoplayer>(engine, rounds);
 }

@@ -12,7 +12,9 @@
 //
 // The road from home: on the home scene it presses the start button of the selected stage once
 // (the stage start loads the stage through the loading scene); when that run succeeds it presses
-// the success page's way home. A stage opened directly is played and left on its result page.
+// the success page's way home, `rounds` times in all (each arrival home starts the next round;
+// the log says "autoplay: round N home" at each). A stage opened directly is played and left on
+// its result page.
 // Elsewhere, and once a run has ended, it adds nothing to the input.
 #pragma once
 
@@ -30,7 +32,8 @@ class World;
 
 class Autoplayer final : public bc::InputSource {
  public:
-  explicit Autoplayer(const bc::Engine& engine) : engine_(engine) {}
+  explicit Autoplayer(const bc::Engine& engine, int rounds = 1)
+      : engine_(engine), rounds_(rounds) {}
   void sample(bc::InputState& state, double now) override;
 
   // Turns left in the run being played (tests and diagnostics).
@@ -66,6 +69,8 @@ class Autoplayer final : public bc::InputSource {
   bool pressedStart_ = false;
   bool cameFromHome_ = false;
   bool wentHome_ = false;
+  int rounds_;
+  int roundsHome_ = 0;
 };
 
-std::unique_ptr<bc::InputSource> makeAutoplayer(const bc::Engine& engine);
+std::unique_ptr<bc::InputSource> makeAutoplayer(const bc::Engine& engine, int rounds = 1);

@@ -84,13 +84,21 @@ std::size_t streamableFrames(std::span<const std::byte> bytes, double minSeconds
 std::shared_ptr<const AudioClip> AudioClip::decode(std::span<const std::byte> bytes,
                                                    std::string name, std::string& error,
                                                    Decoding decoding) {
+  return fromBytes(bytes, nullptr, std::move(name), error, decoding);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::fromBytes(std::span<const std::byte> bytes,
+                                                      std::vector<std::byte>* owned,
+                                                      std::string name, std::string& error,
+                                                      Decoding decoding) {
   if (decoding != Decoding::Whole && audio_detail::looksLikeOgg(bytes)) {
     int channels = 0;
     const double minSeconds = decoding == Decoding::Auto ? kStreamAbove : 0.0;
     if (const std::size_t frames = streamableFrames(bytes, minSeconds, channels); frames > 0) {
-      return std::make_shared<const AudioClip>(Private{},
-                                               std::vector<std::byte>(bytes.begin(), bytes.end()),
-                                               channels, frames, std::move(name));
+      std::vector<std::byte> encoded =
+          owned ? std::move(*owned) : std::vector<std::byte>(bytes.begin(), bytes.end());
+      return std::make_shared<const AudioClip>(Private{}, std::move(encoded), channels, frames,
+                                               std::move(name));
     }
   }
   audio_detail::DecodedPcm pcm;
@@ -129,7 +137,7 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& fi
     error = name + ": cannot read the file";
     return nullptr;
   }
-  return decode(bytes, name, error, decoding);
+  return fromBytes(bytes, &bytes, name, error, decoding);  // a streamed clip keeps these bytes
 }
 
 }  // namespace bc

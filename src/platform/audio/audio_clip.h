@@ -76,6 +76,11 @@ class AudioClip {
             std::string name);
 
  private:
+  // decode(), taking the bytes from `owned` (which holds them) instead of copying when streamed.
+  static std::shared_ptr<const AudioClip> fromBytes(std::span<const std::byte> bytes,
+                                                    std::vector<std::byte>* owned, std::string name,
+                                                    std::string& error, Decoding decoding);
+
   std::vector<float> samples_;
   std::vector<std::byte> encoded_;
   int channels_;

@@ -61,7 +61,10 @@ class AudioSource : public Behaviour {
   uint64_t playFrame_ = 0;
 
   uint32_t ensureVoice();
-  void clearLeadIn() { leadIn_ = 0, leadRunning_ = false; }
+  void clearLeadIn() {
+    leadIn_ = 0;
+    leadRunning_ = false;
+  }
   // Starts the clip itself from `position` seconds.
   void startClip(double position);
   bool clipChanged() const { return clip != voiceClip_; }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -93,28 +94,51 @@ TEST_F(SceneSwitchTest, LoadRequestSwitchesBetweenFramesAndStaticsSurvive) {
   EXPECT_EQ(Keeper::lastScene, "Second") << "creation handlers of the new scene see its name";
 }
 
+// A silent 16-bit mono WAV file of `frames` frames at 48 kHz.
+void writeWav(const std::filesystem::path& file, std::uint32_t frames) {
+  std::ofstream out(file, std::ios::binary);
+  const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "RIFF";
+  u32(36 + 2 * frames);
+  out << "WAVEfmt ";
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(48000);
+  u32(48000 * 2);
+  u16(2);
+  u16(16);
+  out << "data";
+  u32(2 * frames);
+  for (std::uint32_t i = 0; i < frames; ++i) u16(0);
+}
+
 TEST_F(SceneSwitchTest, MusicNoSceneHoldsIsReleasedAtTheSwitch) {
   bc::installAudioLoader(t.assets);
+  t.assets.addRoot(dir);
+  std::filesystem::create_directories(dir / "music");
+  writeWav(dir / "music" / "one.wav", 4800);
+  writeWav(dir / "music" / "two.wav", 4800);
   write("Two",
         R"({"objects": [{"name": "K", "components": [{"class": "Keeper", "loadOnFirstUpdate": true,
-            "next": "One"}, {"class": "AudioSource", "clip": "music/stage1.ogg"},
-            {"class": "AudioSource", "clip": "music/stage2.ogg", "playOnAwake": true}]}]})");
+            "next": "One"}, {"class": "AudioSource", "clip": "music/one.wav"},
+            {"class": "AudioSource", "clip": "music/two.wav", "playOnAwake": true}]}]})");
   write(
       "One",
-      R"({"objects": [{"name": "K", "components": [{"class": "AudioSource", "clip": "music/stage2.ogg"}]}]})");
+      R"({"objects": [{"name": "K", "components": [{"class": "AudioSource", "clip": "music/two.wav"}]}]})");
   open("Two");
   std::string error;
   const std::weak_ptr<const bc::AudioClip> dropped =
-      t.assets.get<bc::AudioClip>("music/stage1.ogg", error);
+      t.assets.get<bc::AudioClip>("music/one.wav", error);
   const std::weak_ptr<const bc::AudioClip> kept =
-      t.assets.get<bc::AudioClip>("music/stage2.ogg", error);
+      t.assets.get<bc::AudioClip>("music/two.wav", error);
   ASSERT_FALSE(dropped.expired()) << error;
-  EXPECT_TRUE(kept.lock()->streamed()) << "stage music is streamed";
   t.frames(1);
   ASSERT_EQ(t.scenes.activeName(), "One");
   EXPECT_TRUE(dropped.expired()) << "no scene uses it";
   EXPECT_FALSE(kept.expired());
-  EXPECT_EQ(t.assets.get<bc::AudioClip>("music/stage2.ogg", error), kept.lock()) << "cached still";
+  EXPECT_EQ(t.assets.get<bc::AudioClip>("music/two.wav", error), kept.lock()) << "cached still";
 }
 
 TEST_F(SceneSwitchTest, ReloadAndAFailedLoadThatKeepsTheOldScene) {

@@ -1,0 +1,17 @@
+// libFuzzer: notice server replies.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "daily/JsonObjectModel.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  JsonObjectModel model;
+  std::string error;
+  const bool ok = readJsonObjectModel(std::string_view(reinterpret_cast<const char*>(data), size),
+                                      model, error);
+  // All or nothing: a refused reply leaves nothing behind and says why.
+  if (!ok && (!model.datas.empty() || error.empty())) __builtin_trap();
+  return 0;
+}
