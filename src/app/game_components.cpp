@@ -6,7 +6,6 @@
 
 // Game folders' registration headers are included here, one line each.
 #include "app/HomeReport.h"
-#include "autoplay/TurnMarker.h"
 #include "core/AwardLists.h"
 #include "core/GmaeAtribute.h"
 #include "daily/register_daily.h"
@@ -29,7 +28,6 @@ namespace beatcar {
 void registerGameComponents(bc::ComponentRegistry& registry) {
   // One call per game folder, e.g. registerRunComponents(registry);
   registerRunComponents(registry);
-  registerAutoplayComponents(registry);
   registerSelectComponents(registry);
   registerDialogComponents(registry);
   registerHomeComponents(registry);

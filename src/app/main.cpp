@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <thread>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +31,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/register_audio.h"
+#include "platform/audio/run_clock.h"
 #include "platform/audio/sound_effects.h"
 #include "platform/config/config.h"
 #include "platform/crash/crash_handler.h"
@@ -245,6 +248,8 @@ int main(int argc, char** argv) {
   beatcar::applyStartOptions(opt, services);
   bc::Mixer mixer;
   services.mixer = &mixer;
+  bc::RunClock runClock(&mixer);
+  services.runClock = &runClock;
   applySoundPrefs(*prefs, mixer);
   bc::SoundEffects effects(mixer, assets, &log);
   for (const std::string_view name : sound::All) effects.preload(name);
@@ -346,6 +351,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The frame clock caps a frame at 0.1 s, so a stall (a drag of the window, a breakpoint) does not
+  // teleport what runs on it; a run on the music catches the stall up instead (RunClock).
+  constexpr double kMaxFrameDt = 0.1;
+  std::vector<double> stalls = opt.stalls;
+  std::sort(stalls.begin(), stalls.end(), std::greater<>());
+  // The --stall test hook: true once per stall the run has reached.
+  auto stallDue = [&stalls, &engine] {
+    if (stalls.empty() || engine.seconds() < stalls.back()) return false;
+    stalls.pop_back();
+    return true;
+  };
+
   bool failed = false;
   if (opt.headless) {
     const double dt = 1.0 / opt.fps;
@@ -355,22 +372,23 @@ int main(int argc, char** argv) {
     for (long i = 0; i < maxFrames && !scenes.quitRequested(); ++i) {
       // With --net-sync a reply lands in the frame after its request whatever the network's speed.
       if (opt.netSync) http.waitForReplies();
-      engine.frame(dt);
+      // A stall: the simulated device plays on while the frame clock is held at its cap.
+      const double elapsed = dt + (stallDue() ? beatcar::Options::kStallSeconds : 0.0);
+      engine.frame(std::min(elapsed, std::max(dt, kMaxFrameDt)), elapsed);
       simSeconds = engine.seconds();
     }
   } else {
-    // Real frame times, clamped so that a stall (a drag of the window, a breakpoint) does not
-    // teleport the run; --seconds / --frames bound the run as in headless mode.
+    // Real frame times; --seconds / --frames bound the run as in headless mode.
     using Steady = std::chrono::steady_clock;
     bool shotPending = !opt.screenshotFile.empty();
-    double dt = 1.0 / 60;
+    double elapsed = 1.0 / 60;
     auto last = Steady::now();
     for (long i = 0; !opt.frames || i < *opt.frames; ++i) {
       if (opt.seconds && engine.seconds() >= *opt.seconds) break;
       const auto size = window->drawableSize();
       ui.setWindowSize(size.x, size.y);
       renderer->setDrawableSize(size.x, size.y);
-      engine.frame(dt);
+      engine.frame(std::min(elapsed, kMaxFrameDt), elapsed);
       simSeconds = engine.seconds();
       if (shotPending && engine.seconds() >= opt.screenshotAt) {
         shotPending = false;
@@ -380,10 +398,12 @@ int main(int argc, char** argv) {
           failed = true;
         }
       }
+      if (stallDue())
+        std::this_thread::sleep_for(std::chrono::duration<double>(beatcar::Options::kStallSeconds));
       window->present();
       if (input.quit || scenes.quitRequested()) break;
       const auto now = Steady::now();
-      dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+      elapsed = std::chrono::duration<double>(now - last).count();
       last = now;
     }
     if (shotPending) {

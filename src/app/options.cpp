@@ -59,6 +59,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--lang", o.lang, "language of the texts for this run (default: the settings')")
       ->check(CLI::IsMember({"zh", "en"}));
   app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
+  app.add_option("--stall", o.stalls,
+                 "test hook: stall the frame loop 300 ms at these seconds (repeatable)")
+      ->check(CLI::NonNegativeNumber);
   std::string window;
   app.add_option("--window", window, "open the window at WxH points (e.g. 1600x900)")
       ->check([](const std::string& s) { return parseWindowSize(s) ? "" : kWindowSizeHelp; });

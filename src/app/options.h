@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace beatcar {
 
@@ -28,6 +29,10 @@ struct Options {
   std::optional<int> noticePort;  // over the configuration's: run.sh passes the port it started
   std::string lang;               // "zh" or "en"; empty: the one chosen in the settings
   bool listScenes = false;
+  // Test hook: the frame loop stalls this long at each of these run seconds while the audio
+  // device keeps playing (a hitch: a window drag, a slow disk).
+  std::vector<double> stalls;
+  static constexpr double kStallSeconds = 0.3;
   // --window WxH: the window's size in points; headless runs lay the UI out as in such a window.
   std::optional<std::pair<int, int>> window;
   bool netSync = false;  // headless: each frame waits for the HTTP replies in flight

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "autoplay/TurnMarker.h"
 #include "core/GmaeAtribute.h"
 #include "platform/input/input_state.h"
 #include "platform/log/log.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/widgets.h"
 #include "run/MainLine.h"
 #include "run/TrackQuery.h"
+#include "run/TurnMarker.h"
 
 namespace {
 
@@ -40,10 +40,6 @@ float startTime(const MainLine& r) {
 }
 
 }  // namespace
-
-void registerAutoplayComponents(bc::ComponentRegistry& registry) {
-  registry.add<TurnMarker>("TurnMarker");
-}
 
 void Autoplayer::readScene(bc::World& world, MainLine& runner) {
   world_ = &world;
@@ -109,7 +105,7 @@ void Autoplayer::release(bc::InputState& state) {
   holding_ = false;
 }
 
-void Autoplayer::sample(bc::InputState& state, double) {
+void Autoplayer::sample(bc::InputState& state, double now) {
   bc::World* world = engine_.world();
   MainLine* runner = MainLine::instance;
   if (!world) return;
@@ -148,17 +144,23 @@ void Autoplayer::sample(bc::InputState& state, double) {
     if (sawHoldMode_ && runner->commonClick) release(state);
   }
 
-  // This frame the runner first moves by speed * dt, then reads the tap.
-  const float step = runner->MainLineSpeed * static_cast<float>(world->time().dt);
-  const bc::Vec3 at = runner->object().position();
-  const bc::Vec3 forward = runner->object().forward();
-  while (next_ < turns_.size()) {
+  // This frame the runner first moves by speed * run dt, then reads the taps: every turn point
+  // this step reaches is tapped at the moment the runner gets there, stamped like a real tap.
+  const double runDt = engine_.runDt();
+  const float speed = runner->MainLineSpeed;
+  const float step = speed * static_cast<float>(runDt);
+  bc::Vec3 at = runner->object().position();
+  bc::Vec3 forward = runner->object().forward();
+  float reached = 0;  // distance of this step already driven up to the last tap
+  while (next_ < turns_.size() && speed > 0) {
     const Turn& t = turns_[next_];
     const float ahead = glm::dot(t.position - at, forward);
-    if (ahead >= 1.5f * step) break;
+    if (ahead >= step - reached) break;
     ++next_;
     // Far behind: the runner never came this way (a scene edited by hand); leave it.
     if (ahead < -4 * step - 1) continue;
+    reached += std::max(ahead, 0.0f);
+    const double when = now - (runDt - static_cast<double>(reached / speed));
     if (t.hold && !holding_) {
       state.pointer = kPressPoint;
       state.pointerPressed = true;
@@ -168,7 +170,13 @@ void Autoplayer::sample(bc::InputState& state, double) {
     } else {
       state.spacePressed = true;
     }
-    break;
+    state.addTap(when);
+    // The next turn point, if this step reaches it too, lies along the new heading.
+    if (next_ >= turns_.size()) break;
+    const bc::Vec3 leg = turns_[next_].position - t.position;
+    if (glm::dot(leg, leg) <= 0) break;
+    at = t.position;
+    forward = glm::normalize(leg);
   }
 }
 

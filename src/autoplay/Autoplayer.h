@@ -3,8 +3,10 @@
 // It reads the track from that scene, never from the stage description: the runner
 // (MainLine::instance: position, forward axis, speed, state) and the TurnMarker objects the stage
 // builder placed on the turn points. Each frame, before the runner moves, it predicts where this
-// frame's step takes the runner and taps (Space) in the frame whose step ends closest to the next
-// turn point, so the runner's line never strays more than half a step from the planned one. It
+// frame's step (speed times the run's dt) takes the runner and taps (Space) at every turn point the
+// step reaches, stamped with the event time at which the runner gets there; the runner turns at
+// the tap's own time, so the line is the planned one at every frame rate and the timing errors
+// read 0. It
 // presses the start page's start button while the page shows, taps once to start the run, and
 // for the press of a slide section it presses the pointer instead and holds it until the runner
 // leaves hold mode. It works from positions, so speed changes and the timing offset setting need

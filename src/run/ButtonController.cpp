@@ -6,10 +6,10 @@
 #include "run/MainLine.h"
 
 void ButtonController::Restart() {
+  if (MainLine::instance) return MainLine::instance->restart();
   // Keeping the count would count every star after the checkpoint twice.
   GmaeAtribute::stars = 0;
   services().scenes->reload();
-  if (MainLine::instance) MainLine::instance->GameStart();
 }
 
 void ButtonController::GoHome() {

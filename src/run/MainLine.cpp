@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
 #include "core/Sounds.h"
+#include "platform/audio/run_clock.h"
 #include "platform/audio/sound_effects.h"
 #include "platform/input/input_state.h"
 #include "platform/physics/collider.h"
@@ -16,6 +18,7 @@
 #include "run/MainLineInit.h"
 #include "run/TrackMarkers.h"
 #include "run/TrackQuery.h"
+#include "run/TurnMarker.h"
 #include "runpages/ShowPageManager.h"
 
 namespace {
@@ -104,6 +107,7 @@ void MainLine::onCreate() {
 
   const int spanMillis = services().prefs->getInt(prefkey::GameTimeSpan, 0);
   const float offset = static_cast<float>(spanMillis) / 1000.0f;
+  offset_ = offset;
 
   const int k = GmaeAtribute::currentStageCheckPoint;
   const CheckPoint points[] = {
@@ -125,6 +129,18 @@ void MainLine::onCreate() {
     NowForward = p.firstHeading ? Block_Foward1 : Block_Foward2;
     Follow::smoothTime = p.smoothTime;
   }
+  if (k >= 0 && k <= 2) {
+    // The turns behind the checkpoint are not played.
+    std::vector<TurnMarker*> markers;
+    if (bc::World* scene = sceneOf(*this)) markers = findInScene<TurnMarker>(*scene);
+    std::sort(markers.begin(), markers.end(),
+              [](const TurnMarker* a, const TurnMarker* b) { return a->turn < b->turn; });
+    const float from = points[k].time + BaseSpanTime;
+    for (const TurnMarker* m : markers)
+      if (m->time > from) turnTimes_.push_back(m->time + offset);
+    turnErrors_.reserve(turnTimes_.size() + 8);
+  }
+  pendingTaps_.reserve(8);
   if (MainLineInit::instance) MainLineInit::instance->InitMainLine(k);
   object().setEuler(NowForward);
   if (CarmeraObject) {
@@ -135,33 +151,55 @@ void MainLine::onCreate() {
 
 void MainLine::onUpdate() {
   if (over) return;
-  if (start)
-    object().setPosition(object().position() + object().forward() * MainLineSpeed * deltaTime());
-  if (!down || win) return;
-
+  if (start) drive(time().dt);
+  const double stepEnd = time().runTime;
   const bc::InputState* input = services().input;
-  const bool tap = input && input->tapped();
+  if (const bc::RunClock* clock = services().runClock; clock && clock->held()) {
+    pendingTaps_.clear();  // a paused run takes no taps (they press the pause page)
+    return;
+  }
+  if (input && input->tapped()) {
+    const bc::RunClock* clock = services().runClock;
+    if (input->tapTimes.empty() || !clock) {
+      pendingTaps_.push_back(stepEnd);
+    } else {
+      for (const double t : input->tapTimes) pendingTaps_.push_back(clock->timeOf(t));
+    }
+  }
+  if (!down || win) {
+    pendingTaps_.clear();  // taps in the air steer nothing
+    return;
+  }
   const bool released = input && input->pointerReleased;
+  // The taps this step reaches, oldest first (the sources stamp them in order).
+  size_t due = 0;
+  while (due < pendingTaps_.size() && pendingTaps_[due] <= stepEnd + 1e-9) ++due;
+  const bool tap = due > 0;
 
   if (commonClick) {
-    if (!tap) return;
-    if (start) {
-      if (!controlFlg) return;
-      turn();
-      startRoutine(StartClickEffect(object().position(), false));
-      return;
+    for (size_t i = 0; i < due && !over; ++i) {
+      if (!start) {
+        pendingTaps_.clear();  // the tap that starts the run turns nothing
+        if (!GmaeAtribute::startButton) return;
+        start = true;
+        controlFlg = true;
+        if (StartAudio) {
+          StartAudio->play();
+          if (bc::RunClock* clock = services().runClock) clock->follow(StartAudio->voice());
+        }
+        if (ShowPageManager::instance) ShowPageManager::instance->stopHandTarget();
+        if (MainBody) tweens().move(*MainBody, bodyMoveParam.to, bodyMoveParam.options);
+        return;
+      }
+      handleTap(pendingTaps_[i]);
     }
-    if (!GmaeAtribute::startButton) return;
-    start = true;
-    controlFlg = true;
-    if (StartAudio) StartAudio->play();
-    if (ShowPageManager::instance) ShowPageManager::instance->stopHandTarget();
-    if (MainBody) tweens().move(*MainBody, bodyMoveParam.to, bodyMoveParam.options);
+    pendingTaps_.erase(pendingTaps_.begin(), pendingTaps_.begin() + static_cast<long>(due));
     return;
   }
 
   // Hold mode: a slide section wants one press within 0.8 s, held to the section's end.
-  if (tap) turn();
+  for (size_t i = 0; i < due; ++i) turnAt(pendingTaps_[i]);
+  pendingTaps_.erase(pendingTaps_.begin(), pendingTaps_.begin() + static_cast<long>(due));
   if (checkLongClick) {
     if (released || checkNumber != 1) {
       checkNumber = 0;
@@ -175,6 +213,12 @@ void MainLine::onUpdate() {
     if (released && checkNumber == 1) doCollisionGameOver();
   }
   if (++LongClickTimes % 8 == 0) startRoutine(StartClickEffect(object().position(), true));
+}
+
+void MainLine::handleTap(double runTime) {
+  if (!controlFlg) return;
+  turnAt(runTime);
+  startRoutine(StartClickEffect(object().position(), false));
 }
 
 void MainLine::onContactBegin(const bc::Contact& c) {
@@ -237,6 +281,13 @@ void MainLine::GameContinue() {
   if (instance) instance->win = false;
 }
 
+void MainLine::restart() {
+  // Keeping the count would count every star after the checkpoint twice.
+  GmaeAtribute::stars = 0;
+  if (services().scenes) services().scenes->reload();
+  GameStart();
+}
+
 void MainLine::UpdateMainCarAni(int status) {
   if (status == 1)
     resumeCarAni();
@@ -282,6 +333,67 @@ void MainLine::turn() {
   const bc::Vec3 heading = headingAfterTurn();
   NowForward = nextNowForward();
   object().setEuler(heading);
+}
+
+void MainLine::turnAt(double runTime) {
+  // How long before the end of this step the tap came; the runner covered that on the old heading.
+  const double back = std::clamp(time().runTime - runTime, 0.0, time().dt);
+  if (!start) return turn();
+  drive(-back);
+  turn();
+  drive(back);
+  recordTurnError(runTime);
+}
+
+void MainLine::drive(double seconds) {
+  // Whatever else moved the runner (gravity, a checkpoint) counts, axis by axis.
+  const bc::Vec3 now = object().position();
+  for (int i = 0; i < 3; ++i)
+    if (static_cast<float>(exact_[i]) != now[i]) exact_[i] = now[i];
+  const glm::dvec3 forward(object().forward());
+  double distance = static_cast<double>(MainLineSpeed) * seconds;
+  if (speedChangeIn_ >= 0 && seconds > 0 && distance >= speedChangeIn_) {
+    // Up to the change at the old speed, the rest of the time at the new one.
+    const double rest = seconds - speedChangeIn_ / MainLineSpeed;
+    distance = speedChangeIn_ + static_cast<double>(nextSpeed_) * rest;
+    MainLineSpeed = nextSpeed_;
+    speedChangeIn_ = -1;
+  } else if (speedChangeIn_ >= 0 && seconds > 0) {
+    speedChangeIn_ -= distance;
+  }
+  exact_ += forward * distance;
+  object().setPosition(bc::Vec3(exact_));
+}
+
+void MainLine::changeSpeedAt(float speed, bc::Vec3 point) {
+  if (!(MainLineSpeed > 0) || !start) {
+    MainLineSpeed = speed;
+    return;
+  }
+  const bc::Vec3 d = point - object().position();
+  const double ahead = glm::dot(glm::dvec3(d.x, 0, d.z), glm::dvec3(object().forward()));
+  if (ahead > 0) {
+    nextSpeed_ = speed;
+    speedChangeIn_ = ahead;
+    return;
+  }
+  // Passed it by `-ahead` at the old speed; since then the new one holds.
+  const double since = -ahead / MainLineSpeed;
+  MainLineSpeed = speed;
+  speedChangeIn_ = -1;
+  drive(0);  // adopt moves made since the last step
+  exact_ += glm::dvec3(object().forward()) * (ahead + static_cast<double>(speed) * since);
+  object().setPosition(bc::Vec3(exact_));
+}
+
+void MainLine::recordTurnError(double runTime) {
+  const bc::RunClock* clock = services().runClock;
+  if (!clock || !clock->followsMusic() || nextTurn_ >= turnTimes_.size()) return;
+  // The tap belongs to the nearest turn not yet played.
+  auto gap = [&](size_t i) { return std::abs(static_cast<double>(turnTimes_[i]) - runTime); };
+  while (nextTurn_ + 1 < turnTimes_.size() && gap(nextTurn_ + 1) < gap(nextTurn_)) ++nextTurn_;
+  turnErrors_.push_back(static_cast<float>(runTime - turnTimes_[nextTurn_]));
+  ++nextTurn_;
 }
 
 bc::Routine MainLine::StartClickEffect(bc::Vec3 position, bool longClick) {

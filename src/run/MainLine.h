@@ -19,12 +19,22 @@
 //   MainLineSpeed                 world units per second along the runner's forward axis
 //   StartAudio                    the music: its position is the run's clock
 //   starsInScene()                star markers the stage held when the runner was created
+//   turnErrors()                  how early (< 0) or late each turn's tap was, seconds
+//
+// Timing. The run advances by the run clock (the music while it plays), and a tap counts at its
+// own time, not at the frame that saw it: the runner is moved back along its heading to where it
+// was at the tap's run time, turned there, and moved on along the new heading for the rest of the
+// step. A tap stamped later than the step being run (a hitch caught up in several steps) waits for
+// the step that reaches it. Each turn made while the music plays keeps its error: the tap's music
+// time minus the music time at which the runner reaches the nearest turn marker ahead (marker
+// time plus the timing offset, so the offset itself is no error).
 // The track markers (run/TrackMarkers.h) are plain behaviours on trigger volumes; findInScene<T>
 // (run/TrackQuery.h) lists them.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/behaviour/behaviour.h"
@@ -108,6 +118,14 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   int LongClickTimes = 0;
   int clickTime = 0;
   int starsInScene_ = 0;
+  float offset_ = 0;                 // the timing offset, seconds
+  glm::dvec3 exact_{0};              // the position drive() keeps; its float is the object's
+  float nextSpeed_ = 0;              // a speed change ahead of the runner...
+  double speedChangeIn_ = -1;        // ...this far along its heading (< 0: none)
+  std::vector<double> pendingTaps_;  // run times of taps the runner has not reached yet
+  std::vector<float> turnTimes_;     // music times of the turns ahead of the start, in order
+  size_t nextTurn_ = 0;
+  std::vector<float> turnErrors_;
   std::optional<double> musicAtEnd_;
 
  public:
@@ -133,10 +151,17 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   void LightObjSwitch(bool isLight) override;
   // The run pages stop the runner once their result page has faded in.
   void setOver(bool isOver) override { over = isOver; }
+  bool running() const override { return start && !over && !win; }
+  bc::AudioSource* music() override { return StartAudio; }
+  void restart() override;
 
   // The heading (world Euler angles) the next turn gives, without turning.
   bc::Vec3 headingAfterTurn() const;
   int starsInScene() const { return starsInScene_; }
+  const std::vector<float>& turnErrors() const { return turnErrors_; }
+  // MainLineSpeed becomes `speed` from the moment the runner passes `point` (a point on its line;
+  // one it passed already counts from when it did).
+  void changeSpeedAt(float speed, bc::Vec3 point);
   // Keeps where the music stood when the run ended (a fail or the Ending), before it is stopped
   // and rewound; the first call of a run counts.
   void noteRunEnd();
@@ -145,6 +170,13 @@ class MainLine : public bc::Behaviour, public RunnerLink {
 
  private:
   void turn();
+  // Turns as of run time `runTime` within this frame's step.
+  void turnAt(double runTime);
+  // Drives `seconds` along the heading (back when negative). The runner keeps its position in
+  // double precision: thousands of float steps would drift milliseconds off the music.
+  void drive(double seconds);
+  void handleTap(double runTime);
+  void recordTurnError(double runTime);
   bc::Routine StartClickEffect(bc::Vec3 position, bool longClick);
   bc::Routine ListenLongClick();
   bc::Vec3 nextNowForward() const;

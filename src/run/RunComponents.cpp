@@ -10,6 +10,7 @@
 #include "run/MainLineInit.h"
 #include "run/NewHintManager.h"
 #include "run/TrackMarkers.h"
+#include "run/TurnMarker.h"
 
 void registerRunComponents(bc::ComponentRegistry& registry) {
   registry.add<MainLineInit>("MainLineInit");
@@ -31,4 +32,5 @@ void registerRunComponents(bc::ComponentRegistry& registry) {
   registry.add<ButtonController>("ButtonController");
   registry.add<FXManager>("FXManager");
   registry.add<NewHintManager>("NewHintManager");
+  registry.add<TurnMarker>("TurnMarker");
 }

@@ -66,7 +66,10 @@ void MainLineAngleSwitchManager::onTriggerEnter(const bc::Contact& c) {
 }
 
 void MainLineSpeedChangeManager::onTriggerEnter(const bc::Contact& c) {
-  if (isRunner(c) && MainLine::instance) MainLine::instance->MainLineSpeed = kChangedSpeed;
+  // The new speed holds from the volume's middle, where the track's beat is, not from wherever the
+  // frame's step happened to end.
+  if (isRunner(c) && MainLine::instance)
+    MainLine::instance->changeSpeedAt(kChangedSpeed, object().position());
 }
 
 void SlideController::onTriggerEnter(const bc::Contact& c) {

@@ -3,6 +3,11 @@
 // their own scene among its behaviours, so they never reach a runner of a scene that is gone.
 #pragma once
 
+namespace bc {
+class AudioSource;
+class Behaviour;
+}  // namespace bc
+
 class RunnerLink {
  public:
   virtual ~RunnerLink() = default;
@@ -12,4 +17,13 @@ class RunnerLink {
   virtual void LightObjSwitch(bool isLight) = 0;
   // Sets MainLine.over: the run has ended, the runner stops.
   virtual void setOver(bool over) = 0;
+  // True from the run's first tap until it fails or wins.
+  virtual bool running() const = 0;
+  // The music the run follows (null when the stage has none).
+  virtual bc::AudioSource* music() = 0;
+  // ButtonController.Restart: the stage again from its checkpoint, without the stars.
+  virtual void restart() = 0;
 };
+
+// The runner of the scene `b` lives in, or null.
+RunnerLink* runnerOf(const bc::Behaviour& b);

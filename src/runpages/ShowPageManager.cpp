@@ -16,6 +16,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "runpages/PauseManager.h"
 #include "runpages/RunnerLink.h"
 
 namespace {
@@ -388,13 +389,10 @@ void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bo
 }
 
 RunnerLink* ShowPageManager::runner() const {
-  auto* world = dynamic_cast<bc::World*>(&host());
-  if (!world) return nullptr;
-  for (bc::Behaviour* b : world->behaviours())
-    if (auto* r = dynamic_cast<RunnerLink*>(b); r && !b->object().destroyed()) return r;
-  return nullptr;
+  return runnerOf(*this);
 }
 
 void registerRunpagesComponents(bc::ComponentRegistry& registry) {
   registry.add<ShowPageManager>("ShowPageManager");
+  registry.add<PauseManager>("PauseManager");
 }

@@ -74,11 +74,12 @@ struct Result {
   std::string output;
 };
 
-Result runBeatcar(const fs::path& work, const std::string& args) {
+Result runBeatcar(const fs::path& work, const std::string& args, int fps = 60) {
   const fs::path report = work / "report.json", out = work / "output.txt";
-  const std::string cmd = std::string("'") + BC_BEATCAR + "' --headless --fps 60 --data-dir '" +
-                          (work / "data").string() + "' --report '" + report.string() + "' " +
-                          args + " > '" + out.string() + "' 2>&1";
+  const std::string cmd = std::string("'") + BC_BEATCAR + "' --headless --fps " +
+                          std::to_string(fps) + " --data-dir '" + (work / "data").string() +
+                          "' --report '" + report.string() + "' " + args + " > '" + out.string() +
+                          "' 2>&1";
   Result r;
   r.exitCode = std::system(cmd.c_str());
   r.output = readText(out);
@@ -383,6 +384,74 @@ TEST(Revive, AfterCheckpointTwoRestartsThere) {
       }
     }
   }
+}
+
+// The music is the run's clock: three 300 ms stalls of the frame loop (the frame clock held at its
+// 0.1 s cap while the device plays on) are caught up, so the runner meets every turn point at its
+// music time and the autoplayer's taps, made where the runner is, read no timing error.
+TEST(RunClock, StallsOfTheFrameLoopAreCaughtUpOnTheMusic) {
+  // Stage 3 has a speed change and a slide section; the stalls fall before, inside and after them.
+  const std::string name = "Stage3";
+  const StageScene scene = loadStage(name);
+  const fs::path work = workDir();
+  const Result r = runBeatcar(
+      work, "--scene " + name + " --autoplay --seconds 110 --stall 12 --stall 40.5 --stall 71");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.report["result"], "success");
+  const Json& timing = r.report["timing"];
+  EXPECT_EQ(timing["turns"], scene.turns.size());
+  for (const Json& e : timing["errors_ms"]) EXPECT_LE(std::abs(e.get<double>()), 2.0);
+}
+
+// The autoplayer taps at the music time of each turn, stamped like a real tap: its runs are the
+// same at every frame rate, and read no timing error.
+TEST(RunClock, AutoplayRunsAreTheSameAtEveryFrameRate) {
+  for (const std::string& name : {std::string("Stage3"), std::string("Stage6")}) {
+    Json first;
+    for (const int fps : {30, 60, 144}) {
+      SCOPED_TRACE(name + " at " + std::to_string(fps) + " fps");
+      const fs::path work = workDir();
+      const Result r = runBeatcar(work, "--scene " + name + " --autoplay --seconds 110", fps);
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      const Json& timing = r.report["timing"];
+      for (const Json& e : timing["errors_ms"]) EXPECT_LE(std::abs(e.get<double>()), 0.5);
+      const Json run = {r.report["result"], r.report["rate"], r.report["stars"], timing["turns"]};
+      if (first.is_null()) first = run;
+      EXPECT_EQ(run, first);
+    }
+  }
+}
+
+// Escape and the window losing the focus pause a running stage: the music and the run hold
+// still; resuming counts in and goes on from exactly where they stopped.
+TEST(Pause, HoldsTheRunAndResumesOnTheSameClock) {
+  const std::string resume = "/Canvas/PauseControl/PausePage/Buttons/ResumeButton";
+  auto run = [&](const std::string& script, double seconds) {
+    const fs::path work = workDir();
+    std::ofstream(work / "input.txt") << script;
+    return runBeatcar(work, "--scene Stage1 --autoplay --input '" + (work / "input.txt").string() +
+                                "' --seconds " + std::to_string(seconds));
+  };
+  for (const char* pause : {"escape", "blur"}) {
+    SCOPED_TRACE(pause);
+    const std::string script = std::string("10 ") + pause + "\n";
+    const Result early = run(script, 10.5), late = run(script, 14);
+    ASSERT_EQ(early.exitCode, 0) << early.output;
+    EXPECT_EQ(late.report["result"], "running");
+    EXPECT_NEAR(late.report["music_position"].get<double>(),
+                early.report["music_position"].get<double>(), 1e-6)
+        << "the music held still while paused";
+  }
+  // Paused twice and resumed: the run still meets every turn on its music time.
+  const Result r =
+      run("10 escape\n12 click " + resume + "\n30 blur\n31.5 click " + resume + "\n", 110);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.report["result"], "success");
+  for (const Json& e : r.report["timing"]["errors_ms"]) EXPECT_LE(std::abs(e.get<double>()), 1.0);
+  int pauses = 0;
+  for (const Json& e : r.report["log"])
+    pauses += e["text"].get<std::string>().rfind("run paused", 0) == 0;
+  EXPECT_EQ(pauses, 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/run_clock.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/time/clock.h"
@@ -30,6 +31,7 @@ class TestEngine {
     services.scenes = &scenes;
     services.assets = &assets;
     services.mixer = &mixer;
+    services.runClock = &runClock;
     clock.setStart(*bc::parseDateTime("2026-01-01T12:00:00"));
   }
 
@@ -76,6 +78,7 @@ class TestEngine {
   bc::ComponentRegistry registry;
   bc::Services services;
   bc::Mixer mixer;
+  bc::RunClock runClock{&mixer};
   // The simulated device consumes samples by the frame time, like a headless run.
   std::unique_ptr<bc::AudioDevice> audio = bc::makeSimulatedAudioDevice(mixer);
   std::unique_ptr<bc::Engine> engine;

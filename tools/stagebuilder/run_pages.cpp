@@ -251,9 +251,43 @@ Json confirmDialog() {
   return dialog;
 }
 
+// The pause page over everything: why the run paused, the 3-2-1 count-in, and the way on.
+Json pausePage(double beatSeconds) {
+  const std::string control = std::string(kCanvasPath) + "/PauseControl";
+  const std::string page = control + "/PausePage";
+  Json root = stretch("PauseControl");
+  scene::add(root, "components",
+             scene::component("PauseManager", {{"pausePage", page},
+                                               {"buttons", page + "/Buttons"},
+                                               {"reasonText", page + "/Reason"},
+                                               {"countText", page + "/Count"},
+                                               {"beatSeconds", beatSeconds}}));
+  Json p = stretch("PausePage");
+  p["active"] = false;
+  scene::add(p, "components", image(Vec4(0.02f, 0.02f, 0.05f, 0.82f)));
+  scene::add(p, "children", label("Title", "暂 停", 110, Vec2(0, 560), Vec2(900, 180), kAccent));
+  scene::add(p, "children",
+             label("Reason", "已暂停", 44, Vec2(0, 400), Vec2(960, 90), Vec4(0.85f, 0.88f, 1, 1)));
+  scene::add(p, "children", label("Count", "", 240, Vec2(0, 80), Vec2(600, 320), kGold));
+  Json buttons = stretch("Buttons");
+  scene::add(buttons, "children",
+             button("ResumeButton", Vec2(0.5f), Vec2(0, 40), Vec2(560, 160), kAccent, "继 续", 60,
+                    control, "PauseManager.Resume"));
+  scene::add(buttons, "children",
+             button("RestartButton", Vec2(0.5f), Vec2(0, -170), Vec2(560, 140), kCool, "重新开始",
+                    52, control, "PauseManager.Restart"));
+  scene::add(buttons, "children",
+             button("HomeButton", Vec2(0.5f), Vec2(0, -360), Vec2(560, 140), kQuiet, "返回首页", 52,
+                    control, "PauseManager.GoHome"));
+  scene::add(p, "children", std::move(buttons));
+  scene::add(root, "children", std::move(p));
+  return root;
+}
+
 }  // namespace
 
-scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath) {
+scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath,
+                           double beatSeconds) {
   scene::Json canvas = scene::object("Canvas");
   scene::add(canvas, "components", scene::component("Canvas"));
   scene::add(canvas, "components",
@@ -262,6 +296,7 @@ scene::Json runPagesCanvas(const StageDescription& stage, const std::string& gui
   scene::add(canvas, "children", startPage(stage));
   scene::add(canvas, "children", resultPage());
   scene::add(canvas, "children", confirmDialog());
+  scene::add(canvas, "children", pausePage(beatSeconds));
 
   const std::string c = kCanvasPath;
   const std::string r = c + "/GameResult";

@@ -23,7 +23,9 @@ inline constexpr const char* kDiamondIcon = "icons/diamond.svg";
 inline constexpr const char* kHeartIcon = "icons/heart.svg";
 inline constexpr const char* kHomeIcon = "icons/home.svg";
 
-// `guideLinePath`: the guide line object the pages show or hide.
-scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath);
+// `guideLinePath`: the guide line object the pages show or hide; `beatSeconds`: the stage's beat,
+// which the pause page counts in on.
+scene::Json runPagesCanvas(const StageDescription& stage, const std::string& guideLinePath,
+                           double beatSeconds);
 
 }  // namespace stagebuilder

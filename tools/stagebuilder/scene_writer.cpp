@@ -426,7 +426,8 @@ scene::Json writeStageScene(const Track& track, const Solids& solids,
   objs.push_back(std::move(pieces.root));
   objs.push_back(markers(track, st.floor.width));
   objs.push_back(guideLine(track));
-  objs.push_back(runPagesCanvas(st, kGuideLinePath));
+  const double beat = track.time(st.startBeat + 1) - track.time(st.startBeat);
+  objs.push_back(runPagesCanvas(st, kGuideLinePath, beat));
   return out;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/app/engine.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/ads/ads.h"
 #include "platform/assets/assets.h"
+#include "platform/audio/run_clock.h"
 #include "platform/log/log.h"
 #include "platform/net/http.h"
 #include "platform/time/clock.h"
@@ -85,29 +87,49 @@ void Engine::switchScenes() {
   }
 }
 
-void Engine::frame(double dt) {
+void Engine::frame(double dt, double elapsed) {
   if (!world_) return;
   ++frames_;
   seconds_ += dt;
+  now_ += elapsed;
   if (services_.clock) services_.clock->advance(dt);
-  if (audioPump_) audioPump_(dt);
+  if (audioPump_) audioPump_(elapsed);
+  runDt_ = services_.runClock ? services_.runClock->tick(dt, now_) : dt;
+  const double runEnd = services_.runClock ? services_.runClock->time() : seconds_;
   World& w = *world_;
-  w.beginFrame(dt, seconds_);
+  // Frames on the frame clock stay whole, as the loop timed them; a run on the music catches up.
+  const bool catchUp = services_.runClock && services_.runClock->followsMusic();
+  const int steps =
+      catchUp && runDt_ > kMaxStep ? static_cast<int>(std::ceil(runDt_ / kMaxStep)) : 1;
+  const double step = runDt_ / steps;
+  w.beginFrame(step, seconds_, runEnd - (steps - 1) * step);
 
   // Replies and ad results complete here, so routines waiting on them resume in step 5.
   if (services_.http) services_.http->poll();
   if (services_.ads) services_.ads->update(dt);
   input_.beginFrame();
-  if (inputSource_) inputSource_->sample(input_, seconds_);
-  for (auto* s : systems_) s->dispatchUi(w, input_);
-  w.stepPhysics();
-  w.runUpdates();
-  w.resumeRoutines();
-  w.advanceTweens();
-  for (auto* s : systems_) s->render(w);
-  w.resumeEndOfFrame();
-  for (auto* s : systems_) s->endFrame(w);
-  w.flushDestroyed();
+  if (inputSource_) inputSource_->sample(input_, now_);
+
+  for (int i = 0; i < steps; ++i) {
+    const bool first = i == 0, last = i == steps - 1;
+    if (first) {
+      for (auto* s : systems_) s->dispatchUi(w, input_);
+    } else {
+      w.beginFrame(step, seconds_, runEnd - (steps - 1 - i) * step);
+      input_.beginFrame();  // the edges were seen by the first step
+    }
+    w.stepPhysics();
+    w.runUpdates();
+    w.resumeRoutines();
+    w.advanceTweens();
+    if (last)
+      for (auto* s : systems_) s->render(w);
+    w.resumeEndOfFrame();
+    if (last)
+      for (auto* s : systems_) s->endFrame(w);
+    w.flushDestroyed();
+    if (scenes_.quitRequested()) break;
+  }
   switchScenes();
 }
 

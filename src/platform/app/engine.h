@@ -7,9 +7,16 @@
 //   8 end-of-frame routines   9 destroyed objects removed; a requested scene switch happens here
 //
 // Before step 1, HTTP replies are polled and ad results delivered (platform/net, platform/ads).
-// dt is the duration of the previous frame (fixed in headless mode). The clock and the audio
-// device advance by dt at the start of the frame, so the music position a frame reads has moved
-// by exactly that frame's duration in headless mode.
+//
+// Time. frame(dt, elapsed) takes the frame clock's dt (the previous frame's duration, capped by
+// the loop; fixed headless) and the time that really elapsed (what the audio device played
+// meanwhile; the same as dt unless the loop stalled). The calendar clock advances by dt, the audio
+// device is pumped by `elapsed`, and the event timeline (the `now` input sources stamp events on)
+// by `elapsed`. The World's dt is the run's dt from the RunClock: while a stage's music plays, the
+// music's own advance, so the runner, the scenery and the music share one clock. A run dt on the
+// music longer than kMaxStep is caught up in equal steps no longer than that, each a full pass of
+// steps 3-6, 8 and 9 (input edges and UI events belong to the first step only, rendering to the
+// last), so the physics sweeps it piece by piece and nothing is tunnelled through.
 #pragma once
 
 #include <functional>
@@ -59,11 +66,19 @@ class Engine {
   // Runs before a newly loaded World's creation handlers (the game applies start options here).
   void setBeforeCreate(std::function<void(World&)> hook) { beforeCreate_ = std::move(hook); }
 
-  void frame(double dt);
+  // The longest step the world takes at once (two frames at 60 Hz).
+  static constexpr double kMaxStep = 1.0 / 30;
+
+  void frame(double dt) { frame(dt, dt); }
+  void frame(double dt, double elapsed);
 
   World* world() const { return world_.get(); }
   uint64_t frames() const { return frames_; }
   double seconds() const { return seconds_; }
+  // The event timeline: seconds elapsed by the frames so far (stalls included).
+  double now() const { return now_; }
+  // The run's dt for the frame being run (known before input is sampled).
+  double runDt() const { return runDt_; }
 
  private:
   std::unique_ptr<World> build(const std::string& name, const std::filesystem::path& file,
@@ -83,6 +98,8 @@ class Engine {
   std::function<void(World&)> beforeCreate_;
   uint64_t frames_ = 0;
   double seconds_ = 0;
+  double now_ = 0;
+  double runDt_ = 0;
 };
 
 }  // namespace bc

@@ -1,7 +1,9 @@
 // Audio devices: what pulls samples out of a Mixer. Chosen once at start-up by the app.
 //
-//  - makeSdlAudioDevice: the sound card through SDL2 audio, 48000 Hz stereo float, 512-frame
-//    buffers. Its callback calls the timed Mixer::mix, so positions interpolate between buffers.
+//  - makeSdlAudioDevice: the sound card through SDL2 audio, 48000 Hz stereo float; it asks for
+//    256-frame buffers and takes the size the device grants, which it reports to the mixer as
+//    the output latency. Its callback calls the timed Mixer::mix, so positions interpolate
+//    between buffers.
 //    Initialises only SDL's audio subsystem (balanced on destruction). Returns nullptr and an
 //    error text when no device opens; the caller logs it and picks the silent device.
 //  - makeSimulatedAudioDevice: headless and deterministic. pump(dt) advances the voices by exactly

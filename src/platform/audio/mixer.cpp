@@ -43,6 +43,7 @@ struct Mixer::Voice {
   std::int64_t cursor = 0;       // next clip frame to hand to the device
   std::int64_t anchor = 0;       // first clip frame of the last buffer
   std::int64_t handed = 0;       // frames of this voice in the last buffer
+  std::int64_t origin = 0;       // where it was last cued: what it reads until heard past it
 
   std::int64_t clipFrames() const { return clip ? static_cast<std::int64_t>(clip->frames()) : 0; }
 
@@ -50,6 +51,7 @@ struct Mixer::Voice {
     cursor = frame;
     anchor = frame;
     handed = 0;
+    origin = frame;
   }
 };
 
@@ -262,6 +264,16 @@ bool Mixer::cue(VoiceId id, double seconds) {
   return exact;
 }
 
+void Mixer::setOutputLatency(double seconds) {
+  std::lock_guard lock(mutex_);
+  latencyFrames_ = seconds > 0 && seconds < 1 ? seconds * kSampleRate : 0.0;
+}
+
+double Mixer::outputLatency() const {
+  std::lock_guard lock(mutex_);
+  return latencyFrames_ / kSampleRate;
+}
+
 double Mixer::positionAt(VoiceId id, Clock::time_point now) const {
   std::lock_guard lock(mutex_);
   const Voice* v = find(id);
@@ -277,7 +289,9 @@ double Mixer::heardFrame(const Voice& v, Clock::time_point now) const {
     const double elapsed = std::chrono::duration<double>(now - handedAt_).count() * deviceRate_;
     ahead = std::clamp(elapsed, 0.0, ahead);
   }
-  const double frame = std::max(0.0, static_cast<double>(v.anchor) + ahead);
+  double frame = std::max(0.0, static_cast<double>(v.anchor) + ahead);
+  // What went to the device is heard a buffer later.
+  if (timed_) frame = std::max(static_cast<double>(v.origin), frame - latencyFrames_);
   const auto end = static_cast<double>(v.clipFrames());
   if (frame < end) return frame;
   return v.loop && end > 0 ? std::fmod(frame, end) : end;

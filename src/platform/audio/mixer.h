@@ -15,8 +15,10 @@
 //  - playing under the timed mix(out, n, handedAt) a real device uses: the first frame of the last
 //    buffer plus the time since handedAt at the device's measured drain rate, capped at the end of
 //    that buffer. It moves every time it is read, never runs ahead of the samples handed to the
-//    device, and never goes backwards except on an explicit setPosition() or a loop wrap. Output
-//    latency is not subtracted; the game's timing offset preference covers it.
+//    device, and never goes backwards except on an explicit setPosition() or a loop wrap. The
+//    device's output latency (setOutputLatency: the buffering it granted) is taken off, so the
+//    position is what the listener hears; a voice just started or cued reads its start until
+//    its first sample has come through.
 // A non-looping voice that runs out stops by itself with its position at the end of the clip;
 // play() on a voice that sits at the end starts it again from 0.
 //
@@ -84,6 +86,11 @@ class Mixer {
 
   // kNoVoice only when 65535 voices already exist.
   VoiceId createVoice();
+
+  // Seconds between a buffer going to the device and its first sample being heard (a real
+  // device's granted buffer; 0, the default, for the simulated one).
+  void setOutputLatency(double seconds);
+  double outputLatency() const;
   void destroyVoice(VoiceId id);
 
   // Stops the voice and cues it at 0.
@@ -155,6 +162,7 @@ class Mixer {
   mutable std::mutex mutex_;  // guards everything below except the analyser
   std::vector<Voice> voices_;
   bool timed_ = false;  // the last mix() was the timed one
+  double latencyFrames_ = 0;
   Clock::time_point handedAt_{};
   int lastFrames_ = 0;
   double intervalAverage_ = 0.0;     // seconds between timed mix() calls

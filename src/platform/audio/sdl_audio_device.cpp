@@ -11,7 +11,8 @@ namespace bc {
 
 namespace {
 
-constexpr Uint16 kBufferFrames = 512;
+// Asked for; the device may grant another size, which is then what the latency counts.
+constexpr Uint16 kBufferFrames = 256;
 
 class SdlAudioDevice final : public AudioDevice {
  public:
@@ -35,12 +36,18 @@ class SdlAudioDevice final : public AudioDevice {
     want.samples = kBufferFrames;
     want.callback = &SdlAudioDevice::callback;
     want.userdata = this;
-    // No allowed changes: SDL converts if the hardware differs, so mix() always gets this format.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    // Only the buffer size may change: SDL converts rate and format if the hardware differs, so
+    // mix() always gets 48000 Hz stereo float.
+    SDL_AudioSpec got{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
       error = std::string("SDL audio: cannot open a 48000 Hz stereo output: ") + SDL_GetError();
       return false;
     }
+    // SDL 2.26 reports no latency of its own; one granted buffer sits between the callback and
+    // the listener.
+    granted_ = got.samples > 0 ? got.samples : kBufferFrames;
+    mixer_.setOutputLatency(static_cast<double>(granted_) / Mixer::kSampleRate);
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -63,6 +70,7 @@ class SdlAudioDevice final : public AudioDevice {
 
   Mixer& mixer_;
   SDL_AudioDeviceID device_ = 0;
+  int granted_ = 0;  // frames per buffer
   bool subsystem_ = false;
 };
 

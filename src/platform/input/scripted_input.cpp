@@ -31,14 +31,17 @@ void ScriptedInput::sample(InputState& state, double now) {
       case ScriptEventKind::Down:
         state.pointerPressed = true;
         state.pointerHeld = true;
+        state.addTap(e.seconds);
         break;
       case ScriptEventKind::Up:
         state.pointerReleased = true;
         state.pointerHeld = false;
+        state.releaseTime = e.seconds;
         break;
       case ScriptEventKind::Tap:
         state.pointerPressed = true;
         state.pointerHeld = true;
+        state.addTap(e.seconds);
         releasePending_ = true;
         break;
       case ScriptEventKind::Move:
@@ -48,18 +51,23 @@ void ScriptedInput::sample(InputState& state, double now) {
         state.pointer = toPointer(e.values[0], e.values[1]);
         state.pointerPressed = true;
         state.pointerHeld = true;
+        state.addTap(e.seconds);
         // Timed from the event's own seconds, so a drag lasts as written whatever the frame rate.
         drag_ = Drag{e.seconds, e.values[4] / 1000.0, state.pointer,
                      toPointer(e.values[2], e.values[3])};
         break;
       case ScriptEventKind::Space:
         state.spacePressed = true;
+        state.addTap(e.seconds);
         break;
       case ScriptEventKind::Escape:
         state.escapePressed = true;
         break;
       case ScriptEventKind::Enter:
         state.enterPressed = true;
+        break;
+      case ScriptEventKind::Blur:
+        state.focusLost = true;
         break;
       case ScriptEventKind::Click:
         state.clicks.push_back(e.arg);

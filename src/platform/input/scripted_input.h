@@ -1,7 +1,9 @@
 // Scripted input: replays an input file ("<seconds> <event> [args]") frame by frame.
 //
-// An event fires in the first frame whose time (seconds since start, including that frame's dt)
-// is at or after its seconds. "tap" is a press in that frame and a release in the next one.
+// An event fires in the first frame whose time (the event timeline's `now`, including that frame's
+// elapsed time) is at or after its seconds, stamped with its own seconds: a tap at 10.003 s in a
+// 60 Hz run turns the runner at 10.003 s. "tap" is a press in that frame and a release in the
+// next one.
 // Positions come in the canvas's 1080 x 1920 reference units from the bottom left and are handed
 // on as the frame's pointer (canvas units from the centre, y up). A drag presses at its start in
 // its first frame, moves the pointer linearly with the script's clock in the frames after, and

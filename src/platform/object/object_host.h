@@ -52,6 +52,7 @@ struct FrameTime {
   double sinceLoad = 0;   // seconds since the scene was loaded
   double sinceStart = 0;  // seconds since the application started
   uint64_t frame = 0;     // frames since the scene was loaded
+  double runTime = 0;     // run time at the end of this frame's step (music position in a run)
 };
 
 }  // namespace bc

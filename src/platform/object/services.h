@@ -17,6 +17,7 @@ struct InputState;
 class SceneManager;
 class Assets;
 class Mixer;
+class RunClock;
 class SoundEffects;
 class Http;
 class AdsService;
@@ -32,6 +33,7 @@ struct Services {
   SceneManager* scenes = nullptr;
   Assets* assets = nullptr;
   Mixer* mixer = nullptr;
+  RunClock* runClock = nullptr;     // what a run advances by (the music while it plays)
   SoundEffects* effects = nullptr;  // short named sounds on the effects bus
   Http* http = nullptr;
   AdsService* ads = nullptr;

@@ -254,8 +254,9 @@ void World::flushDestroyed() {
   pendingDestroy_.clear();
 }
 
-void World::beginFrame(double dt, double sinceStart) {
+void World::beginFrame(double dt, double sinceStart, double runTime) {
   ++time_.frame;
+  time_.runTime = runTime;
   time_.dt = dt;
   time_.sinceLoad += dt;
   time_.sinceStart = sinceStart;

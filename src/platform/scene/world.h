@@ -68,7 +68,7 @@ class World : public ObjectHost {
   bool createdAll() const { return createdAll_; }
 
   // Frame steps.
-  void beginFrame(double dt, double sinceStart);
+  void beginFrame(double dt, double sinceStart, double runTime = 0);
   void stepPhysics();
   void runUpdates();
   void resumeRoutines();

@@ -100,13 +100,30 @@ void applyFullscreen(SDL_Window* w, Geometry& g, bool on) {
   g.fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
+using Steady = std::chrono::steady_clock;
+
 class WindowInput final : public InputSource {
  public:
-  WindowInput(SDL_Window* w, Geometry& geometry) : window_(w), geometry_(geometry) {}
+  WindowInput(SDL_Window* w, Geometry& geometry) : window_(w), geometry_(geometry) {
+    queue_.reserve(256);
+  }
 
-  void sample(InputState& s, double) override {
+  // Moves SDL's pending events into our queue, stamped with the moment they were pumped.
+  void pump() {
+    SDL_PumpEvents();
+    const Steady::time_point now = Steady::now();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      queue_.push_back({e, now});
+  }
+
+  void sample(InputState& s, double now) override {
+    pump();
+    const Steady::time_point sampled = Steady::now();
+    for (const Stamped& q : queue_) {
+      const SDL_Event& e = q.event;
+      // The event's time on the frame loop's timeline: its age when this frame began.
+      const double at = now - std::chrono::duration<double>(sampled - q.at).count();
       switch (e.type) {
         case SDL_QUIT:
           s.quit = true;
@@ -116,17 +133,24 @@ class WindowInput final : public InputSource {
           if (e.window.event == SDL_WINDOWEVENT_MOVED ||
               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             geometry_.follow(window_);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+              e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            s.focusLost = true;
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
           s.pointer = fromWindow(e.button.x, e.button.y);
           s.pointerPressed = true;
+          s.addTap(at);
           mouseHeld_ = true;
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
           s.pointer = fromWindow(e.button.x, e.button.y);
-          if (mouseHeld_) s.pointerReleased = true;
+          if (mouseHeld_) {
+            s.pointerReleased = true;
+            s.releaseTime = at;
+          }
           mouseHeld_ = false;
           break;
         case SDL_MOUSEMOTION:
@@ -139,6 +163,7 @@ class WindowInput final : public InputSource {
           fingerId_ = e.tfinger.fingerId;
           s.pointer = fromFinger(e.tfinger.x, e.tfinger.y);
           s.pointerPressed = true;
+          s.addTap(at);
           break;
         case SDL_FINGERMOTION:
           if (finger_ && e.tfinger.fingerId == fingerId_)
@@ -149,6 +174,10 @@ class WindowInput final : public InputSource {
           finger_ = false;
           s.pointer = fromFinger(e.tfinger.x, e.tfinger.y);
           s.pointerReleased = true;
+          s.releaseTime = at;
+          break;
+        case SDL_AUDIODEVICEREMOVED:
+          if (!e.adevice.iscapture) s.audioLost = true;
           break;
         case SDL_KEYDOWN: {
           if (e.key.repeat) break;
@@ -159,7 +188,10 @@ class WindowInput final : public InputSource {
             break;
           }
           if (enter) s.enterPressed = true;
-          if (key == SDLK_SPACE) s.spacePressed = true;
+          if (key == SDLK_SPACE) {
+            s.spacePressed = true;
+            s.addTap(at);
+          }
           if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) s.escapePressed = true;
           break;
         }
@@ -174,17 +206,26 @@ class WindowInput final : public InputSource {
           });
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) s.spacePressed = true;
+          if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+            s.spacePressed = true;
+            s.addTap(at);
+          }
           if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) s.escapePressed = true;
           break;
         default:
           break;
       }
     }
+    queue_.clear();
     s.pointerHeld = mouseHeld_ || finger_;
   }
 
  private:
+  struct Stamped {
+    SDL_Event event;
+    Steady::time_point at;
+  };
+
   Vec2 fromWindow(int x, int y) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -203,6 +244,7 @@ class WindowInput final : public InputSource {
   bool mouseHeld_ = false;
   bool finger_ = false;
   SDL_FingerID fingerId_ = 0;
+  std::vector<Stamped> queue_;
 };
 
 }  // namespace
@@ -214,12 +256,9 @@ struct Window::Impl {
   Geometry geometry;
   std::unique_ptr<WindowInput> input;
 
-  // Pacing: a 60 Hz timer when vsync is missing or does not hold the frame.
-  using Clock = std::chrono::steady_clock;
-  bool paced = false;
-  Clock::time_point deadline{};
-  Clock::time_point firstPresent{};
-  int presents = 0;
+  // Pacing: our own timer at the display's refresh rate; events are pumped while it waits.
+  Steady::duration frame{};
+  Steady::time_point deadline{};
 };
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
@@ -284,7 +323,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
   }
-  impl->paced = !o.vsync || SDL_GL_SetSwapInterval(1) != 0;
+  // The swap does not wait for the display: a swap that blocks would keep events unpumped, and
+  // their stamps late, for up to a whole frame.
+  SDL_GL_SetSwapInterval(0);
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetWindowDisplayMode(impl->window.get(), &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  impl->frame = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
+      1.0 / std::clamp(o.maxFps > 0 ? std::min(hz, o.maxFps) : hz, 30, 240)));
   impl->geometry.follow(impl->window.get());
   if (o.fullscreen) applyFullscreen(impl->window.get(), impl->geometry, true);
   impl->input = std::make_unique<WindowInput>(impl->window.get(), impl->geometry);
@@ -308,10 +355,6 @@ glm::ivec2 Window::windowSize() const {
 
 InputSource& Window::input() {
   return *impl_->input;
-}
-
-bool Window::pacedByTimer() const {
-  return impl_->paced;
 }
 
 bool Window::fullscreen() const {
@@ -350,19 +393,17 @@ bool Window::setIcon(const Image& icon, std::string& error) {
 void Window::present() {
   Impl& w = *impl_;
   SDL_GL_SwapWindow(w.window.get());
-  const auto now = Impl::Clock::now();
-  constexpr auto kFrame = std::chrono::microseconds(16667);
-  if (!w.paced) {
-    // Vsync was accepted; if the first second's worth of swaps came back far too fast, it is not
-    // holding the frame (software drivers), and the timer takes over.
-    if (w.presents == 0) w.firstPresent = now;
-    if (++w.presents == 60 && now - w.firstPresent < kFrame * 59 * 2 / 3) w.paced = true;
-    if (!w.paced) return;
-    w.deadline = now;
+  auto now = Steady::now();
+  w.deadline += w.frame;
+  if (w.deadline < now - w.frame) w.deadline = now;  // fell behind: do not race to catch up
+  // Wait for the next frame in steps of a millisecond, pumping events at each, so every event's
+  // stamp is within about a millisecond of when it arrived.
+  constexpr auto kPumpEvery = std::chrono::milliseconds(1);
+  while (now < w.deadline) {
+    w.input->pump();
+    std::this_thread::sleep_for(std::min<Steady::duration>(kPumpEvery, w.deadline - now));
+    now = Steady::now();
   }
-  w.deadline += kFrame;
-  if (w.deadline < now - kFrame) w.deadline = now;  // fell behind: do not race to catch up
-  if (w.deadline > now) std::this_thread::sleep_until(w.deadline);
 }
 
 }  // namespace bc

@@ -2,19 +2,26 @@
 //
 // open() initialises SDL's video subsystem (balanced on destruction), creates a resizable,
 // high-DPI aware window (portrait 540 x 960 points by default), makes a 3.3 core context with a
-// depth buffer current on the calling thread and asks for vsync. When vsync cannot be had, or the
-// driver accepts it but does not hold the frame (some software drivers), present() paces frames
-// to 60 Hz itself. Without a display open() returns null with a reason.
+// depth buffer current on the calling thread. Without a display open() returns null with a reason.
 //
-// input() is the window's InputSource: every sample() drains SDL's events. The left mouse button
+// Pacing: the swap does not wait for vsync; present() paces frames with its own timer at the
+// display's refresh rate (60 Hz when unknown, at most maxFps when set, within 30..240), and while
+// it waits for the next frame it pumps SDL's events every millisecond, stamping each with the
+// moment it was pumped. A tap's stamp is thus within about a millisecond of the tap, not the frame
+// that sees it.
+//
+// input() is the window's InputSource: every sample() drains the stamped events (InputState's
+// tapTimes and releaseTime are on the frame loop's timeline: the `now` it is given minus each
+// event's age). The left mouse button
 // and the first finger down are the pointer (pressed / released edges, held level); the pointer is
 // reported in canvas units: 1080 wide, 1080 * height / width high in the window's canvas frame
 // (platform/geometry/canvas_frame.h), origin at the frame's centre, y up; a point on a bar lies
 // outside the canvas. Space and Escape (or the Android back key) give key-down edges, key repeats
-// excluded; Enter (either Enter key, without Alt) gives enterPressed, which presses the shown
-// page's main button and is never a tap. A game controller's A button is a tap (spacePressed)
-// and B is back (escapePressed); controllers are opened as they are plugged in. F11 and
-// Alt+Enter toggle fullscreen (the desktop's resolution) and are not passed on. Closing the
+// excluded; losing the focus or being minimised sets focusLost, an output device going away
+// (headphones pulled) audioLost. Enter (either Enter key, without Alt) gives enterPressed, which
+// presses the shown page's main button and is never a tap. A game controller's A button is a tap
+// (spacePressed) and B is back (escapePressed); controllers are opened as they are plugged in. F11
+// and Alt+Enter toggle fullscreen (the desktop's resolution) and are not passed on. Closing the
 // window sets InputState::quit. Touches do not also arrive as mouse clicks.
 //
 // placement() is what to restore next time: the windowed position and size (kept while
@@ -39,7 +46,7 @@ struct WindowOptions {
   std::string title = "Beatcar";
   int width = 540, height = 960;  // points
   bool hidden = false;
-  bool vsync = true;
+  int maxFps = 0;                      // 0: the display's refresh rate
   std::optional<glm::ivec2> position;  // top-left in points; centred when absent
   bool fullscreen = false;
 };
@@ -66,10 +73,8 @@ class Window {
   glm::ivec2 drawableSize() const;
   glm::ivec2 windowSize() const;
   InputSource& input();
-  // Shows the frame drawn since the last call.
+  // Shows the frame drawn since the last call and waits for the next one, pumping events.
   void present();
-  // True when present() paces the frames itself (no working vsync).
-  bool pacedByTimer() const;
 
   bool fullscreen() const;
   void setFullscreen(bool on);

@@ -253,6 +253,26 @@ TEST_F(MixerTest, TimedPositionInterpolatesButNeverPassesTheHandedSamples) {
   EXPECT_GE(frames(), 24512);
 }
 
+// A granted 256-frame buffer is heard 256 frames after it is handed over: the position is what the
+// listener hears, holds at the cue until then, and pausing keeps that.
+TEST_F(MixerTest, TimedPositionTakesTheOutputLatencyOff) {
+  load(rampClip(48000));
+  mixer_.setOutputLatency(256.0 / kRate);
+  EXPECT_DOUBLE_EQ(mixer_.outputLatency() * kRate, 256);
+  mixer_.setPosition(voice_, 0.5);
+  mixer_.play(voice_);
+  std::vector<float> out(256 * 2);
+  const auto t0 = Mixer::Clock::now();
+  mixer_.mix(out.data(), 256, t0);
+  const auto at = [&](Mixer::Clock::time_point t) { return mixer_.positionAt(voice_, t) * kRate; };
+  EXPECT_DOUBLE_EQ(at(t0 + 2ms), 24000) << "nothing heard yet: the cue";
+  const auto t1 = t0 + std::chrono::microseconds(5333);
+  mixer_.mix(out.data(), 256, t1);
+  EXPECT_NEAR(at(t1 + 2ms), 24000 + 96, 0.1) << "2 ms into the first buffer heard";
+  mixer_.pause(voice_);
+  EXPECT_NEAR(frames(), 24000 + 96, 96) << "resumes from what was heard, not from the read head";
+}
+
 TEST_F(MixerTest, TimedPositionFollowsTheDeviceRateWithoutSteps) {
   // A device that takes 512 frames every 10 ms drains 51200 frames a second: interpolating at
   // 48000 would step 32 frames (0.67 ms) at every callback.

@@ -1,15 +1,15 @@
-// TurnMarker: where the runner must turn, for the autoplayer.
+// TurnMarker: where the runner must turn.
 //
 // The stage builder puts one on an empty object at every turn point of a stage (the point the
-// runner reaches at the turn's beat). It does nothing in the run; the autoplayer reads the markers
-// of the loaded scene to know where to tap. `turn` orders them along the track, `time` is the
-// music time of the turn, and `hold` marks the press that begins a slide section's hold, which
-// lasts to the music time `holdEnd`.
+// runner reaches at the turn's beat). The autoplayer reads the markers of the loaded scene to know
+// where to tap, and the runner reads their times to know how early or late each tap was. `turn`
+// orders them along the track, `time` is the music time of the turn (without the timing offset),
+// and `hold` marks the press that begins a slide section's hold, which lasts to the music time
+// `holdEnd`.
 #pragma once
 
 #include "platform/object/component.h"
 #include "platform/scene/fields.h"
-#include "platform/scene/registry.h"
 
 class TurnMarker : public bc::Component {
  public:
@@ -23,5 +23,3 @@ class TurnMarker : public bc::Component {
         "holdEnd", &TurnMarker::holdEnd);
   }
 };
-
-void registerAutoplayComponents(bc::ComponentRegistry& registry);
