@@ -1,6 +1,7 @@
 #include "daily/SoundSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/SavedData.h"
@@ -35,6 +36,8 @@ void SoundSettings::describe(bc::Fields<SoundSettings>& f) {
   f.method("effectsUpHandler", &SoundSettings::effectsUpHandler);
   f.method("effectsDownHandler", &SoundSettings::effectsDownHandler);
   f.method("muteHandler", &SoundSettings::muteHandler);
+  f.method("musicSliderHandler", &SoundSettings::musicSliderHandler);
+  f.method("effectsSliderHandler", &SoundSettings::effectsSliderHandler);
 }
 
 void SoundSettings::onCreate() {
@@ -57,6 +60,22 @@ void SoundSettings::effectsDownHandler() {
 void SoundSettings::muteHandler() {
   bc::Prefs& prefs = *services().prefs;
   prefs.setInt(prefkey::SoundMute, prefs.getInt(prefkey::SoundMute, 0) != 0 ? 0 : 1);
+  show();
+}
+
+void SoundSettings::musicSliderHandler() {
+  setFromSlider(prefkey::MusicVolume, MusicSlider);
+}
+void SoundSettings::effectsSliderHandler() {
+  setFromSlider(prefkey::EffectsVolume, EffectsSlider);
+}
+
+void SoundSettings::setFromSlider(const char* key, const bc::Slider* slider) {
+  if (!slider) return;
+  const int value = std::clamp(static_cast<int>(std::lround(slider->value)), 0, kFullVolume);
+  bc::Prefs& prefs = *services().prefs;
+  // A drag reports every frame; the store is written only when the whole value changes.
+  if (prefs.getInt(key, kFullVolume) != value) prefs.setInt(key, value);
   show();
 }
 

@@ -1,6 +1,7 @@
-// The settings page's sound panel: music and effects volumes (0..100 in steps of 10, shown on a
-// slider and a label each) and a mute switch. Every change is stored at once ("MusicVolume",
-// "EffectsVolume", "SoundMute") and applied to the mixer, so the player hears it while choosing.
+// The settings page's sound panel: music and effects volumes (0..100, set by dragging a slider or
+// in steps of 10 by its two buttons, with a label each) and a mute switch. Every change is stored
+// at once ("MusicVolume", "EffectsVolume", "SoundMute") and applied to the mixer, so the player
+// hears it while choosing.
 #pragma once
 
 #include <string_view>
@@ -28,8 +29,12 @@ class SoundSettings : public bc::Behaviour {
   void effectsUpHandler();
   void effectsDownHandler();
   void muteHandler();
+  // The sliders' onValueChanged: the value the slider was dragged to, in whole steps of 1.
+  void musicSliderHandler();
+  void effectsSliderHandler();
 
  private:
   void step(const char* key, int delta);
+  void setFromSlider(const char* key, const bc::Slider* slider);
   void show();
 };

@@ -1,6 +1,7 @@
 // The settings page's sound panel: volume and mute presses move the labels and sliders, store the
 // new keys, and change what the mixer puts out; stores without the keys play at full volume.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/SavedData.h"
@@ -16,9 +17,12 @@ constexpr const char* kPanel = R"({"objects": [{"name": "Canvas",
      "EffectsSlider": "/Canvas/Effects", "EffectsText": "/Canvas/EffectsValue",
      "MuteText": "/Canvas/Mute/Label"}],
   "children": [
-    {"name": "Music", "components": [{"class": "RectTransform"}, {"class": "Slider"}]},
+    {"name": "Music", "components": [{"class": "RectTransform", "sizeDelta": [400, 40]},
+      {"class": "Image"}, {"class": "Slider", "interactable": true,
+       "onValueChanged": [{"target": "/Canvas", "call": "SoundSettings.musicSliderHandler"}]}]},
     {"name": "MusicValue", "components": [{"class": "RectTransform"}, {"class": "Text"}]},
-    {"name": "Effects", "components": [{"class": "RectTransform"}, {"class": "Slider"}]},
+    {"name": "Effects", "components": [{"class": "RectTransform", "sizeDelta": [400, 40],
+      "anchoredPosition": [0, -300]}, {"class": "Image"}, {"class": "Slider"}]},
     {"name": "EffectsValue", "components": [{"class": "RectTransform"}, {"class": "Text"}]},
     {"name": "MusicDown", "components": [{"class": "RectTransform"},
       {"class": "Button", "onClick": [{"target": "/Canvas", "call": "SoundSettings.musicDownHandler"}]}]},
@@ -30,6 +34,19 @@ constexpr const char* kPanel = R"({"objects": [{"name": "Canvas",
       {"class": "Button", "onClick": [{"target": "/Canvas", "call": "SoundSettings.muteHandler"}]}],
      "children": [{"name": "Label", "components": [{"class": "RectTransform"}, {"class": "Text"}]}]}
   ]}]})";
+
+// Presses, moves and releases the pointer on the frames the test asks for.
+class PointerInput : public bc::InputSource {
+ public:
+  void sample(bc::InputState& s, double) override {
+    s.pointer = at;
+    s.pointerPressed = std::exchange(press, false);
+    s.pointerReleased = std::exchange(release, false);
+    s.pointerHeld = s.pointerPressed || (s.pointerHeld && !s.pointerReleased);
+  }
+  bc::Vec2 at{0};
+  bool press = false, release = false;
+};
 
 class SoundPanel : public DailyHome {
  protected:
@@ -86,6 +103,42 @@ TEST_F(SoundPanel, PressesStoreTheValuesAndScaleTheMix) {
   EXPECT_EQ(mixedRms(0.2f, 0.1f), 0.0);
   click("/Canvas/Mute");
   EXPECT_EQ(pref(prefkey::SoundMute), 0);
+}
+
+TEST_F(SoundPanel, DraggingTheSliderSetsTheVolumeAndADisplayOnlyOneStaysPut) {
+  open();
+  PointerInput pointer;
+  t.engine->setInputSource(&pointer);
+  // The music slider spans x -200 .. 200 at the canvas centre.
+  pointer.at = {-100, 0};
+  pointer.press = true;
+  t.frames(1);
+  EXPECT_EQ(pref(prefkey::MusicVolume), 25);
+  EXPECT_EQ(text("/Canvas/MusicValue"), "25");
+  pointer.at = {100, 10};
+  t.frames(1);
+  EXPECT_EQ(pref(prefkey::MusicVolume), 75);
+  pointer.at = {900, 10};  // past the end: held at the maximum
+  t.frames(1);
+  EXPECT_EQ(pref(prefkey::MusicVolume), 100);
+  pointer.at = {0, 0};
+  pointer.release = true;
+  t.frames(1);
+  EXPECT_EQ(pref(prefkey::MusicVolume), 50);
+  EXPECT_NEAR(t.mixer.busVolume(bc::Mixer::Bus::Music), 0.25f, 1e-6);
+  pointer.at = {-200, 0};  // moving after the release changes nothing
+  t.frames(1);
+  EXPECT_EQ(pref(prefkey::MusicVolume), 50);
+
+  // The effects slider is display-only here: a press on it leaves it alone.
+  pointer.at = {-150, -300};
+  pointer.press = true;
+  t.frames(1);
+  pointer.release = true;
+  t.frames(1);
+  EXPECT_EQ(slider("/Canvas/Effects"), 100.0f);
+  EXPECT_EQ(t.prefs.getInt(prefkey::EffectsVolume, -1), -1);
+  t.engine->setInputSource(&input);
 }
 
 TEST_F(SoundPanel, StoredValuesComeBackAndOutOfRangeOnesAreHeld) {

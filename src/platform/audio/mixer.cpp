@@ -364,8 +364,6 @@ void addFrames(float* dst, const float* src, std::int64_t n, int channels, float
 
 }  // namespace
 
-// out == nullptr: positions and states move exactly as when mixing, but nothing is summed or read.
-
 // Where in this buffer a Scheduled voice starts: frames from the top, or `frames` when its
 // reference has not reached the start yet. Reads the reference's cursor before that voice renders
 // this buffer, so render() resolves every start first.
@@ -375,6 +373,7 @@ std::int64_t Mixer::startOffset(Voice& v, int frames) {
   return std::clamp<std::int64_t>(v.startFrame - ref->cursor, 0, frames);
 }
 
+// out == nullptr: positions and states move exactly as when mixing, but nothing is summed or read.
 void Mixer::render(float* out, int frames) {
   if (frames <= 0) return;
   if (out) std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);

@@ -132,7 +132,8 @@ void registerUiComponents(ComponentRegistry& r) {
   {
     Fields<Slider> f(r.add<Slider>("Slider"));
     f("minValue", &Slider::minValue)("maxValue", &Slider::maxValue)("value", &Slider::value)(
-        "interactable", &Slider::interactable)("fill", &Slider::fill);
+        "interactable", &Slider::interactable)("fill", &Slider::fill)("onValueChanged",
+                                                                      &Slider::onValueChanged);
   }
   {
     Fields<AlphaGroup> f(r.add<AlphaGroup>("AlphaGroup"));

@@ -86,6 +86,7 @@ void UiSystem::markHeld(const Object& obj, bool active) {
   const ObjectId id = obj.id();
   if (pressed_ && pressed_.id == id) pressed_.seen = true, pressed_.seenActive = active;
   if (scroll_ && scroll_.id == id) scroll_.seen = true, scroll_.seenActive = active;
+  if (slider_ && slider_.id == id) slider_.seen = true, slider_.seenActive = active;
 }
 
 void UiSystem::layout(World& world) {
@@ -96,6 +97,7 @@ void UiSystem::layoutAt(World& world, bool opening) {
   findCanvases(world);
   sliders_.clear();
   pressed_.seen = pressed_.seenActive = scroll_.seen = scroll_.seenActive = false;
+  slider_.seen = slider_.seenActive = false;
   placing_ = opening;
   live_ = true;
   tweens_ = &world.tweens();
@@ -269,6 +271,20 @@ ScrollView* UiSystem::scrollViewFor(int node, Vec2 p) const {
   return nullptr;
 }
 
+int UiSystem::sliderFor(int node) const {
+  for (int i = node; i >= 0; i = nodes_[static_cast<size_t>(i)].parent) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    if (auto* s = n.object->get<Slider>(); s && s->enabled())
+      return s->interactable && n.interactable ? i : -1;
+  }
+  return -1;
+}
+
+void UiSystem::moveSlider(Vec2 p) {
+  const float width = sliderMax_.x - sliderMin_.x;
+  if (width > 0) slider_.component->setNormalized((p.x - sliderMin_.x) / width);
+}
+
 void UiSystem::releasePress() {
   if (pressed_) pressed_.component->pressed = false;
   pressed_.reset();
@@ -276,6 +292,23 @@ void UiSystem::releasePress() {
 
 void UiSystem::handlePointer(const InputState& in) {
   const Vec2 p = in.pointer;
+  if (slider_ && !slider_.seenActive) slider_.reset();
+  if (in.pointerPressed) {
+    slider_.reset();
+    const int hit = hitTest(p);
+    if (const int node = hit >= 0 ? sliderFor(hit) : -1; node >= 0) {
+      const Node& n = nodes_[static_cast<size_t>(node)];
+      slider_ = {n.object->get<Slider>(), n.object->id()};
+      sliderMin_ = n.min;
+      sliderMax_ = n.max;
+    }
+  }
+  if (slider_) {
+    // A held slider takes the pointer: no button press, no scroll drag underneath it.
+    moveSlider(p);
+    if (in.pointerReleased) slider_.reset();
+    return;
+  }
   if (in.pointerPressed) {
     // A press without a release in between (focus lost, say) starts afresh.
     if (dragging_ && scroll_) scroll_.component->endDrag();

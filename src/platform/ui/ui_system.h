@@ -6,6 +6,9 @@
 //                 rectangles and may move UI objects for good.
 //   dispatchUi    (frame step 2) lays out again (window resizes, resized parents), mirrors sliders
 //                 into their fill images, then handles the pointer and scripted clicks:
+//                 - a press on an interactable Slider (or inside one) holds it: the slider
+//                   follows the pointer across its rectangle until the release, and nothing
+//                   else takes that press;
 //                 - a press picks the topmost hit (see widgets.h) and presses its Button;
 //                 - a release over the same Button clicks it; elsewhere it only un-presses;
 //                 - a press inside a ScrollView (the hit's nearest one, or the topmost viewport
@@ -114,6 +117,8 @@ class UiSystem : public FrameSystem {
   void syncSliders();
   int hitTest(Vec2 p) const;
   Button* buttonFor(int node) const;
+  int sliderFor(int node) const;  // node of the nearest interactable Slider above, or -1
+  void moveSlider(Vec2 p);
   ScrollView* scrollViewFor(int node, Vec2 p) const;
   void handlePointer(const InputState& input);
   void handleClicks(World& world, const InputState& input);
@@ -129,6 +134,7 @@ class UiSystem : public FrameSystem {
 
   float frameW_ = 1080, frameH_ = 1920;  // the window's canvas frame
   float dragThreshold_ = 10;
+  Vec2 sliderMin_{0}, sliderMax_{0};  // the held slider's rectangle, from its press
   std::function<void()> clickListener_;
   bool drawing_ = false;
   bool placing_ = false;            // the layout pass of a scene being opened
@@ -145,6 +151,8 @@ class UiSystem : public FrameSystem {
   UiDrawList drawList_;
 
   Held<Button> pressed_;
+
+  Held<Slider> slider_;      // set by the pointer until the release
   Held<ScrollView> scroll_;  // the press's scroll view, dragging or not yet
   Vec2 pressPoint_{0};
   bool dragging_ = false;

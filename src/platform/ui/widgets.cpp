@@ -85,6 +85,15 @@ void Button::click() {
   runListeners(listeners_);
 }
 
+// --- Slider ---
+
+void Slider::setNormalized(float share) {
+  const float v = minValue + std::clamp(share, 0.0f, 1.0f) * (maxValue - minValue);
+  if (v == value) return;
+  value = v;
+  runActions(onValueChanged);
+}
+
 // --- ScrollView ---
 
 const RectTransform* ScrollView::viewportRect() const {

@@ -169,11 +169,20 @@ class Button : public Component {
 // A display bar. With a `fill` image, the UI system writes the normalised value into the image's
 // fillAmount whenever the value (or its range) changes, so code that sets the fill amount directly
 // keeps it while the slider stands still. A fill image without a fill method gets Horizontal.
+// A slider. Display-only by default (the game's progress bars); an interactable one is set by the
+// pointer: a press on it (or on anything inside it) puts the value where the pointer is across
+// its rectangle, and it follows the pointer until the release, running onValueChanged after
+// every change.
 class Slider : public Component {
  public:
   float minValue = 0, maxValue = 1, value = 0;
-  bool interactable = false;  // the game's bars are display-only
-  UiImage* fill = nullptr;    // optional: shown as fillAmount = normalized value
+  bool interactable = false;
+  UiImage* fill = nullptr;             // optional: shown as fillAmount = normalized value
+  std::vector<Action> onValueChanged;  // from the scene
+
+  // Sets the value at `share` (0..1, held to it) of the way from min to max; runs onValueChanged
+  // when the value changes.
+  void setNormalized(float share);
   float normalized() const {
     return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0;
   }
