@@ -57,6 +57,8 @@ class SceneSwitchTest : public ::testing::Test {
     // A folder per test: CTest runs them in parallel, and each writes its scene files.
     dir = std::filesystem::path(BC_BINARY_DIR) / "scene_switch_test" /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Emptied first: a file left by an earlier run must not stand in for one a test writes.
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     write(
         "First",
@@ -127,6 +129,7 @@ TEST_F(SceneSwitchTest, MusicNoSceneHoldsIsReleasedAtTheSwitch) {
   write(
       "One",
       R"({"objects": [{"name": "K", "components": [{"class": "AudioSource", "clip": "music/two.wav"}]}]})");
+  t.scenes.addSceneDir(dir);  // the folder was read before these two were written
   open("Two");
   std::string error;
   const std::weak_ptr<const bc::AudioClip> dropped =
