@@ -64,6 +64,13 @@ Json button(const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 colo
   return b;
 }
 
+// The page's main button: Enter presses it.
+Json primary(Json b) {
+  for (Json& c : b["components"])
+    if (c.value("class", "") == "Button") c["primary"] = true;
+  return b;
+}
+
 const Vec4 kPanel{0.09f, 0.1f, 0.16f, 0.92f};
 const Vec4 kAccent{1.0f, 0.62f, 0.16f, 1};
 const Vec4 kCool{0.2f, 0.55f, 0.95f, 1};
@@ -110,8 +117,8 @@ Json startPage(const StageDescription& stage) {
       page, "children",
       label("Hint", "跟着节拍点击转弯", 44, Vec2(0, 220), Vec2(960, 90), Vec4(0.85f, 0.88f, 1, 1)));
   scene::add(page, "children",
-             button("StartButton", Vec2(0.5f), Vec2(0, -320), Vec2(520, 170), kAccent, "开 始", 64,
-                    kCanvasPath, "ShowPageManager.StartGameHandler"));
+             primary(button("StartButton", Vec2(0.5f), Vec2(0, -320), Vec2(520, 170), kAccent,
+                            "开 始", 64, kCanvasPath, "ShowPageManager.StartGameHandler")));
   return page;
 }
 
@@ -183,8 +190,8 @@ Json resultPage() {
 
   Json fail = rect("FailButtons", Vec2(0.5f), Vec2(0, -520), Vec2(1000, 460));
   fail["active"] = false;
-  Json revive = button("ContinueButton", Vec2(0.5f), Vec2(0, 80), Vec2(520, 160), kAccent, "复 活",
-                       60, kCanvasPath, "ShowPageManager.ContinueGameHandler");
+  Json revive = primary(button("ContinueButton", Vec2(0.5f), Vec2(0, 80), Vec2(520, 160), kAccent,
+                               "复 活", 60, kCanvasPath, "ShowPageManager.ContinueGameHandler"));
   // The revive heart turns slowly beside the caption.
   Json heart = rect("Heart", Vec2(0, 0.5f), Vec2(80, 0), Vec2(100, 100));
   scene::add(heart, "components",
@@ -206,8 +213,8 @@ Json resultPage() {
              button("RestartButton", Vec2(0.5f), Vec2(-230, -60), Vec2(380, 140), kCool, "再玩一次",
                     48, kCanvasPath, "ButtonController.Restart"));
   scene::add(success, "children",
-             button("HomeButton", Vec2(0.5f), Vec2(230, -60), Vec2(380, 140), kAccent, "返回主页",
-                    48, kCanvasPath, "ShowPageManager.GoHomeHandler"));
+             primary(button("HomeButton", Vec2(0.5f), Vec2(230, -60), Vec2(380, 140), kAccent,
+                            "返回主页", 48, kCanvasPath, "ShowPageManager.GoHomeHandler")));
   scene::add(page, "children", std::move(success));
   return page;
 }
@@ -223,8 +230,8 @@ Json confirmDialog() {
   scene::add(panel, "components", image(kPanel));
   scene::add(panel, "children", label("TitleText", "", 56, Vec2(0, 200), Vec2(780, 120), kGold));
   scene::add(panel, "children", label("InfoText", "", 42, Vec2(0, 40), Vec2(780, 160)));
-  Json main = button("MainButton", Vec2(0.5f), Vec2(0, -180), Vec2(420, 140), kAccent, "", 52, self,
-                     "HintManager.ButtonHandler");
+  Json main = primary(button("MainButton", Vec2(0.5f), Vec2(0, -180), Vec2(420, 140), kAccent, "",
+                             52, self, "HintManager.ButtonHandler"));
   main["children"][0]["name"] = "ButtonText";
   scene::add(panel, "children", std::move(main));
   scene::add(panel, "children",
