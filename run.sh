@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Beatcar's two commands: `./run.sh play` and `./run.sh test` (plus a few for developers).
-# `./run.sh play` also starts the notice server when nothing answers on its port (18480, or
-# BC_NOTICE_PORT); `./run.sh server start|stop|status` controls it by hand.
+# `./run.sh play` also starts the notice server unless ours answers on its port (18480, or
+# BC_NOTICE_PORT; a free port when another program holds it), hands the game that port and stops
+# the server when the game ends; `./run.sh server start|stop|status` controls it by hand.
 # Each installs what is missing (Debian 12), configures, builds, then plays or tests.
 set -euo pipefail
 
@@ -12,12 +13,19 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 log() { printf '\033[1m[run.sh]\033[0m %s\n' "$*" >&2; }
 
-ensure_packages() {
-  local wanted missing=()
-  mapfile -t wanted < <(grep -vE '^\s*(#|$)' tools/setup/debian-packages.txt)
-  for p in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+# The package lists: run (the game's own needs), build (to build it), test (tests and checks only).
+package_list() { grep -hvE '^\s*(#|$)' "${@/#/tools/setup/}"; }
+missing_packages() {
+  local p
+  for p in $(package_list "$@"); do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
+}
+
+# ensure_packages LIST...: installs what the named lists hold and the machine lacks.
+ensure_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
   log "installing: ${missing[*]}"
   local sudo=""
@@ -31,8 +39,18 @@ ensure_packages() {
 
 configure_and_build() {
   local dir="$1"; shift
-  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBEATCAR_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+# The game alone: no tests or benchmarks are built, and none are configured on a machine without
+# the test packages (or in a fresh build folder).
+configure_game() {
+  local dir="$1" tests=()
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ -n "$(missing_packages test-packages.txt)" ]; then
+    tests=(-DBEATCAR_TESTS=OFF)
+  fi
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
 }
 
 # The notice server (nginx on 127.0.0.1) serves the build's staged content from a run folder there.
@@ -51,29 +69,44 @@ cmd="${1:-play}"
 shift || true
 case "$cmd" in
   play)
-    ensure_packages
-    configure_and_build "$build_dir"
-    notice_server ensure "${notice_server_args[@]}" --daemon on ||
+    ensure_packages run-packages.txt build-packages.txt
+    configure_game "$build_dir"
+    cmake --build "$build_dir" -j "$jobs" --target beatcar bc_server_content
+    # One port setting for both: the game asks the port the server got.
+    server_state="" notice_port="${BC_NOTICE_PORT:-18480}"
+    if reply="$(notice_server ensure "${notice_server_args[@]}" --daemon on)"; then
+      read -r server_state notice_port <<<"$reply"
+    else
       log "the notice server did not start; the game runs without notices"
-    exec "$build_dir/beatcar" "$@"
+    fi
+    # The server this command started ends with the game; one that was already running stays.
+    if [ "$server_state" = started ]; then
+      trap 'notice_server stop >/dev/null; log "stopped the notice server it started"' EXIT
+    elif [ "$server_state" = running ]; then
+      log "the notice server was already running on port $notice_port and keeps running" \
+        "(stop it with ./run.sh server stop)"
+    fi
+    status=0
+    "$build_dir/beatcar" --notice-port "$notice_port" "$@" || status=$?
+    exit "$status"
     ;;
   test)
-    ensure_packages
+    ensure_packages run-packages.txt build-packages.txt test-packages.txt
     configure_and_build "$build_dir"
     run_tests "$build_dir"
     ;;
   test-sanitize)
     # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, then the whole suite.
-    ensure_packages
+    ensure_packages run-packages.txt build-packages.txt test-packages.txt
     configure_and_build "${build_dir}-asan" -DBC_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "${build_dir}-asan"
     ;;
   build)
-    ensure_packages
+    ensure_packages run-packages.txt build-packages.txt test-packages.txt
     configure_and_build "$build_dir"
     ;;
   bench)
-    ensure_packages
+    ensure_packages run-packages.txt build-packages.txt test-packages.txt
     configure_and_build "$build_dir"
     # One program per source of bench/ (bench/CMakeLists.txt makes them the same way).
     for src in bench/*.cpp; do "$build_dir/bench/$(basename "$src" .cpp)" "$@"; done
@@ -82,8 +115,8 @@ case "$cmd" in
     # ./run.sh server start|stop|status
     case "${1:-}" in
       start)
-        ensure_packages
-        cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        ensure_packages run-packages.txt build-packages.txt
+        configure_game "$build_dir"
         cmake --build "$build_dir" --target bc_server_content
         notice_server start "${notice_server_args[@]}" --daemon on
         ;;
@@ -91,16 +124,25 @@ case "$cmd" in
       *) echo "usage: ./run.sh server start|stop|status" >&2; exit 2 ;;
     esac
     ;;
+  package)
+    # The Debian package of the game: build/beatcar_<version>_<arch>.deb.
+    ensure_packages run-packages.txt build-packages.txt
+    command -v dpkg-shlibdeps >/dev/null || ensure_packages test-packages.txt
+    configure_game "$build_dir"
+    cmake --build "$build_dir" -j "$jobs" --target beatcar
+    (cd "$build_dir" && cpack -G DEB >/dev/null)
+    ls "$build_dir"/beatcar_*.deb
+    ;;
   format)
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
     ;;
   format-check)
     # Every tracked C++ file as clang-format writes it; CI runs this first.
-    ensure_packages
+    ensure_packages test-packages.txt
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
     ;;
   *)
-    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | server start|stop|status | format | format-check" >&2
+    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | package | server start|stop|status | format | format-check" >&2
     exit 2
     ;;
 esac

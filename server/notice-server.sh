@@ -3,7 +3,7 @@
 # of ours with the configuration server/nginx.conf.in.
 #
 #   notice-server.sh start  --run DIR --www DIR [--port N|auto] [--daemon on|off]
-#   notice-server.sh ensure --run DIR --www DIR [--port N]     start unless the port answers
+#   notice-server.sh ensure --run DIR --www DIR [--port N]     start unless ours answers there
 #   notice-server.sh stop   --run DIR
 #   notice-server.sh status --run DIR                          exit 0 while it answers
 #
@@ -11,6 +11,10 @@
 # loopback ports until nginx binds one (for tests running side by side). With --daemon off nginx
 # stays in the foreground of a detached process (tests); with on it daemonises itself (run.sh).
 # start returns once the server answers, with its port in <run>/port.
+#
+# ensure prints one line on stdout, "running PORT" (ours already answered) or "started PORT" (it
+# started one). Our server answers GET /beatcar-notice-server with a line no other program sends;
+# when something else listens on the port, ensure says so and starts ours on a free port instead.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -42,6 +46,14 @@ safe_path() {
 
 answers() {  # port -> 0 when something accepts connections on 127.0.0.1:port
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+ours() {  # port -> 0 when the program on 127.0.0.1:port is our notice server
+  local reply
+  reply="$(timeout 3 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 1
+    printf "GET /beatcar-notice-server HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n" >&3
+    head -c 4096 <&3' _ "$1" 2>/dev/null | tr -d '\r')" || true
+  [[ "$reply" == "HTTP/1."?" 200 "* ]] && [[ "$reply" == *$'\n'"beatcar notice server: yes"* ]]
 }
 
 alive() {  # pid -> 0 while that process is an nginx that has not exited (zombies have)
@@ -154,8 +166,20 @@ stop_server() {
 case "$cmd" in
   start) start ;;
   ensure)
-    if answers "$port"; then exit 0; fi
-    start
+    if answers "$port"; then
+      if ours "$port"; then
+        echo "running $port"
+        exit 0
+      fi
+      echo "notice-server: another program listens on 127.0.0.1:$port; starting ours on a free port" >&2
+      port=auto
+    fi
+    if pid="$(running_pid)" && ours "$(cat "$run_dir/port" 2>/dev/null || echo 0)"; then
+      echo "running $(cat "$run_dir/port")"
+      exit 0
+    fi
+    start >&2
+    echo "started $(cat "$run_dir/port")"
     ;;
   stop) stop_server ;;
   status)

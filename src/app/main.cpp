@@ -19,20 +19,26 @@
 #include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
+#include "app/version.h"
+#include "app/window_memory.h"
 #include "autoplay/Autoplayer.h"
 #include "core/Sounds.h"
+#include "daily/LanguageSetting.h"
 #include "platform/ads/desktop_ads.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/app/engine.h"
 #include "platform/assets/assets.h"
+#include "platform/assets/data_root.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/register_audio.h"
 #include "platform/audio/run_clock.h"
 #include "platform/audio/sound_effects.h"
 #include "platform/config/config.h"
+#include "platform/crash/crash_handler.h"
 #include "platform/image/image.h"
 #include "platform/input/scripted_input.h"
+#include "platform/lang/catalogue.h"
 #include "platform/log/log.h"
 #include "platform/net/http.h"
 #include "platform/prefs/prefs.h"
@@ -42,13 +48,6 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 
-#ifndef BC_ASSET_DIR
-#define BC_ASSET_DIR "assets"
-#endif
-#ifndef BC_GENERATED_DIR
-#define BC_GENERATED_DIR "generated"
-#endif
-
 namespace {
 
 std::filesystem::path defaultDataDir() {
@@ -56,6 +55,16 @@ std::filesystem::path defaultDataDir() {
     return std::filesystem::path(x) / "beatcar";
   if (const char* h = std::getenv("HOME"); h && *h)
     return std::filesystem::path(h) / ".local/share/beatcar";
+  return std::filesystem::path(".beatcar");
+}
+
+// $XDG_STATE_HOME/beatcar: the log is state, not data a player would back up.
+std::filesystem::path defaultLogDir() {
+  if (const char* x = std::getenv("XDG_STATE_HOME");
+      x && *x && std::filesystem::path(x).is_absolute())
+    return std::filesystem::path(x) / "beatcar";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::filesystem::path(h) / ".local/state/beatcar";
   return std::filesystem::path(".beatcar");
 }
 
@@ -134,6 +143,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (opt.noticePort) config.noticePort = *opt.noticePort;
+
   bc::Log log;
   bc::Clock clock;
   if (!opt.date.empty()) {
@@ -147,9 +158,19 @@ int main(int argc, char** argv) {
   }
   clock.setRealTime(!opt.headless && !opt.fixedStep && opt.date.empty());
 
+  const char* xdgDataDirs = std::getenv("XDG_DATA_DIRS");
+  const auto dataRoot =
+      bc::findDataRoot(bc::executablePath().parent_path(), xdgDataDirs ? xdgDataDirs : "");
+  if (!dataRoot) {
+    std::fprintf(stderr,
+                 "beatcar: the game's data (assets/scenes) is neither beside the executable, "
+                 "in ../share/beatcar, nor in a beatcar folder of XDG_DATA_DIRS\n");
+    return 1;
+  }
+  const auto assetDir = *dataRoot / "assets", generatedDir = *dataRoot / "generated";
   bc::SceneManager scenes;
-  scenes.addSceneDir(std::filesystem::path(BC_ASSET_DIR) / "scenes");
-  scenes.addSceneDir(std::filesystem::path(BC_GENERATED_DIR) / "stages");
+  scenes.addSceneDir(assetDir / "scenes");
+  scenes.addSceneDir(generatedDir / "stages");
   if (opt.listScenes) {
     for (auto& n : scenes.names()) std::cout << n << "\n";
     return 0;
@@ -163,15 +184,30 @@ int main(int argc, char** argv) {
       opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
+  config.dataDir = dataDir;
   double simSeconds = 0;
   log.setTimeSource([&simSeconds] { return simSeconds; });
-  log.openFile(dataDir / "beatcar.log");
+  // The crash handler writes to whichever file the log has open.
+  log.setFileChangedHook(bc::setCrashLogFd);
+  bc::installCrashHandler();
+  const std::filesystem::path logDir = opt.logDir.empty()
+                                           ? (opt.dataDir.empty() ? defaultLogDir() : dataDir)
+                                           : std::filesystem::path(opt.logDir);
+  log.openRotating(logDir, "beatcar.log");
+  log.writeHeader(std::string("beatcar ") + beatcar::version() + " run at " +
+                      bc::wallClockStamp(std::chrono::system_clock::now()),
+                  {
+                      {"game date", opt.date.empty() ? "the local clock" : opt.date},
+                      {"scene", opt.scene},
+                      {"data dir", dataDir.string()},
+                      {"game data", dataRoot->string()},
+                  });
   auto prefs = bc::SqlitePrefs::open(dataDir / "prefs.db", log);
 #ifdef BC_CRASH_POINTS
   beatcar::installCrashPoints(*prefs);
 #endif
 
-  bc::Assets assets({BC_ASSET_DIR, BC_GENERATED_DIR});
+  bc::Assets assets({assetDir, generatedDir});
   bc::installPictureLoader(assets);
   bc::installAudioLoader(assets);
   bc::ComponentRegistry registry;
@@ -189,6 +225,21 @@ int main(int argc, char** argv) {
   services.config = &config;
   bc::Http http;
   services.http = &http;
+  // The language: --lang for this run, else the settings' choice; Chinese by default. Never the
+  // environment's locale, so a run shows what was chosen.
+  bc::Languages languages;
+  {
+    std::string why;
+    if (auto en = bc::Catalogue::loadPo(assetDir / "lang" / "en.po", why))
+      languages.add("en", std::move(*en));
+    else
+      log.error("lang: " + why);
+    const std::string wanted =
+        opt.lang.empty() ? prefs->getString(kLanguagePrefKey, std::string(bc::Languages::kSource))
+                         : opt.lang;
+    if (!languages.choose(wanted)) log.error("lang: no catalogue for '" + wanted + "'; Chinese");
+  }
+  services.languages = &languages;
   // Headless runs and tests answer ads from a script; a window shows the local rewarded video.
   std::unique_ptr<bc::AdsService> ads;
   bc::DesktopAds* desktopAds = nullptr;
@@ -215,15 +266,17 @@ int main(int argc, char** argv) {
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
   // Windowed: the sound card, or silence at the wall-clock rate when none opens.
   std::unique_ptr<bc::AudioDevice> audio;
-  if (opt.headless || opt.fixedStep) {
-    audio = bc::makeSimulatedAudioDevice(mixer);
-  } else {
+  {
     std::string why;
-    audio = bc::makeSdlAudioDevice(mixer, why);
-    if (!audio) {
-      log.info("no audio device (" + why + "); playing silently");
-      audio = bc::makeSilentAudioDevice(mixer);
+    if (opt.headless || opt.fixedStep) {
+      audio = bc::makeSimulatedAudioDevice(mixer);
+    } else {
+      audio = bc::makeSdlAudioDevice(mixer, why);
+      if (!audio) audio = bc::makeSilentAudioDevice(mixer);
     }
+    // The run header's last line.
+    log.writeHeader("", {{"audio", audio->describe() + (why.empty() ? "" : " (" + why + ")")}});
+    if (!why.empty()) log.info("no audio device (" + why + "); playing silently");
   }
 
   // The window and its renderer outlive the engine: its systems are told of the last scene's end.
@@ -231,16 +284,29 @@ int main(int argc, char** argv) {
   std::unique_ptr<bc::Renderer> renderer;
   if (!opt.headless) {
     std::string why;
-    bc::WindowOptions wo;
-    if (opt.window) std::tie(wo.width, wo.height) = *opt.window;
+    bc::WindowOptions wo = beatcar::windowOptionsFor(beatcar::loadWindowPlacement(*prefs, log));
+    // --window asks for a size for this run only: centred and windowed, not remembered.
+    if (opt.window) {
+      std::tie(wo.width, wo.height) = *opt.window;
+      wo.position.reset();
+      wo.fullscreen = false;
+    }
     window = bc::Window::open(wo, why);
-    if (window) renderer = bc::Renderer::create(&log, why);
+    if (window) {
+      std::string iconWhy;
+      const auto iconFile = assets.resolve("app-icon/64/org.beatcar.Beatcar.png");
+      const auto icon = iconFile ? bc::loadImageFile(*iconFile, iconWhy) : std::nullopt;
+      if (!icon || !window->setIcon(*icon, iconWhy))
+        log.info("window: no icon (" + (iconFile ? iconWhy : "app-icon not built") + ")");
+      renderer = bc::Renderer::create(&log, why);
+    }
     if (!renderer) {
       std::fprintf(stderr, "beatcar: %s\n", why.c_str());
       return 1;
     }
   }
   bc::UiSystem ui;
+  ui.setLanguages(&languages);
   ui.setClickListener([&services] { playSound(services, sound::Click); });
 
   std::unique_ptr<bc::ScriptedInput> script;
@@ -367,6 +433,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (window && !opt.window) beatcar::saveWindowPlacement(*prefs, window->placement());
   if (!opt.reportFile.empty() &&
       !writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services))) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());

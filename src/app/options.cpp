@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/version.h"
+
 namespace beatcar {
 
 namespace {
@@ -23,6 +25,7 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Beatcar: turn on the beat to stay on the track."};
+  app.set_version_flag("--version", std::string("beatcar ") + version());
   app.add_option("--scene", o.scene,
                  "open this scene (a name or a scene file) instead of MainPage");
   app.add_flag("--headless", o.headless, "no window, no audio device, simulated clock");
@@ -39,6 +42,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::ExistingFile);
   app.add_option("--report", o.reportFile, "JSON report at exit (a file, or - for stdout)");
   app.add_option("--data-dir", o.dataDir, "where the save data live");
+  app.add_option("--log-dir", o.logDir,
+                 "where the log rotates (default: the --data-dir, else $XDG_STATE_HOME/beatcar)");
   app.add_option("--date", o.date, "start the local clock at YYYY-MM-DD[THH:MM:SS]");
   app.add_option("--screenshot", o.screenshotFile, "save a PNG of the frame shown at --at");
   app.add_option("--at", o.screenshotAt, "seconds at which --screenshot is taken")
@@ -54,6 +59,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "checkpoint at which a stage opened with --scene starts")
       ->check(CLI::Range(0, 2));
   app.add_option("--config", o.configFile, "configuration file (TOML)")->check(CLI::ExistingFile);
+  app.add_option("--notice-port", o.noticePort, "port of the notice server on its host")
+      ->check(CLI::Range(1, 65535));
+  app.add_option("--lang", o.lang, "language of the texts for this run (default: the settings')")
+      ->check(CLI::IsMember({"zh", "en"}));
   app.add_flag("--list-scenes", o.listScenes, "print every scene name and exit");
   app.add_option("--stall", o.stalls,
                  "test hook: stall the frame loop 300 ms at these seconds (repeatable)")

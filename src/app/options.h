@@ -19,6 +19,7 @@ struct Options {
   std::string inputFile;
   std::string reportFile;  // "-" for stdout
   std::string dataDir;
+  std::string logDir;  // empty: the data dir when one is given, else $XDG_STATE_HOME/beatcar
   std::string date;
   std::string screenshotFile;
   double screenshotAt = 0;
@@ -30,6 +31,8 @@ struct Options {
   std::string mode = "normal";
   std::optional<int> checkpoint;
   std::string configFile;
+  std::optional<int> noticePort;  // over the configuration's: run.sh passes the port it started
+  std::string lang;               // "zh" or "en"; empty: the one chosen in the settings
   bool listScenes = false;
   // Test hook: the frame loop stalls this long at each of these run seconds while the audio
   // device keeps playing (a hitch: a window drag, a slow disk).

@@ -25,6 +25,8 @@ std::string labelText(const bc::Object& item, size_t index) {
 void MessageManager::describe(bc::Fields<MessageManager>& f) {
   f.required("contentObj", &MessageManager::contentObj);
   f.required("itemObj", &MessageManager::itemObj);
+  f("stateText", &MessageManager::stateText);
+  f("retryButton", &MessageManager::retryButton);
 }
 
 MessageManager::~MessageManager() {
@@ -39,7 +41,26 @@ void MessageManager::onCreate() {
     if (auto* rect = itemObj.root->get<bc::RectTransform>()) itemHeight = rect->size().y;
     itemLocalPos = itemObj.root->localPosition();
   }
+  if (auto* button = retryButton ? retryButton->get<bc::Button>() : nullptr)
+    button->addListener([this] { Retry(); });
+  showState(NoticeState::Loading);
   startRoutine(initMessageData());
+}
+
+void MessageManager::Retry() {
+  if (noticeState != NoticeState::Unreachable) return;
+  showState(NoticeState::Loading);
+  startRoutine(initMessageData());
+}
+
+void MessageManager::showState(NoticeState state) {
+  noticeState = state;
+  if (stateText) {
+    stateText->setActive(state == NoticeState::Empty || state == NoticeState::Unreachable);
+    if (auto* text = stateText->get<bc::Text>())
+      text->text = state == NoticeState::Unreachable ? kCannotConnect : kNoNotices;
+  }
+  if (retryButton) retryButton->setActive(state == NoticeState::Unreachable);
 }
 
 bc::Routine MessageManager::initMessageData() {
@@ -47,17 +68,20 @@ bc::Routine MessageManager::initMessageData() {
   auto request = requestNoticeServer(services(), kNoticeListPath, false, error);
   if (!request) {
     logNetError(services(), error);
+    showState(NoticeState::Unreachable);
     co_return;
   }
   co_await bc::waitUntil(request);
   if (!request->result().error.empty()) {
     logNetError(services(), request->result().error);
+    showState(NoticeState::Unreachable);
     co_return;
   }
   JsonObjectModel reply;
   NoticeReplyGaps gaps;
   if (!readJsonObjectModel(request->result().body, reply, error, gaps)) {
     logNetError(services(), "unusable notice list: " + error);
+    showState(NoticeState::Unreachable);
     co_return;
   }
   // One bad entry costs only itself: the others are shown, and the reply gets one line.
@@ -70,6 +94,7 @@ bc::Routine MessageManager::initMessageData() {
   messages.reserve(messages.size() + reply.datas.size());
   for (const JsonArrayModel& entry : reply.datas)
     AddItem(entry.title, kNoticeType, entry.time, entry.content);
+  showState(messages.empty() ? NoticeState::Empty : NoticeState::Shown);
 }
 
 void MessageManager::addMessage(const std::string& title, const std::string& type,

@@ -2,9 +2,12 @@
 
 #include "daily/ActivityDialogManager.h"
 #include "daily/AwardManager.h"
+#include "daily/LanguageSetting.h"
+#include "daily/LicencePage.h"
 #include "daily/MessaageDialogManager.h"
 #include "daily/MessageManager.h"
 #include "daily/MineManager.h"
+#include "daily/SaveDataManager.h"
 #include "daily/SoundSettings.h"
 
 void registerDailyComponents(bc::ComponentRegistry& registry) {
@@ -14,4 +17,7 @@ void registerDailyComponents(bc::ComponentRegistry& registry) {
   registry.add<MessageManager>("MessageManager");
   registry.add<MessaageDialogManager>("MessaageDialogManager");
   registry.add<ActivityDialogManager>("ActivityDialogManager");
+  registry.add<LanguageSetting>("LanguageSetting");
+  registry.add<SaveDataManager>("SaveDataManager");
+  registry.add<LicencePage>("LicencePage");
 }

@@ -207,6 +207,9 @@ class KilledAfter final : public bc::Prefs {
     if (budget_-- > 0) inner_.setString(k, v);
   }
   std::vector<Entry> all() const override { return inner_.all(); }
+  bool replaceAll(const std::vector<Entry>& entries) override {
+    return budget_-- > 0 && inner_.replaceAll(entries);
+  }
   bool has(std::string_view k) const override { return inner_.has(k); }
 
  private:

@@ -45,10 +45,11 @@ inline int refusedPort() {
   return port;
 }
 
-// A cpp-httplib server on 127.0.0.1 at a free port, serving from its own thread, that stands in
-// for the notice server: each of the two paths has a handler, by default a good reply (an empty
-// notice list; the staged activity picture), so a test breaks exactly the fetch it is about. A
-// handler may hold its reply back until release() (or the server's end, at most 10 s later).
+// A cpp-httplib server on 127.0.0.1 at a free port (or a given one), serving from its own thread,
+// that stands in for the notice server: each of the two paths has a handler, by default a good
+// reply (an empty notice list; the staged activity picture), so a test breaks exactly the fetch it
+// is about. A handler may hold its reply back until release() (or the server's end, at most 10 s
+// later).
 class FaultServer {
  public:
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -60,7 +61,9 @@ class FaultServer {
     res.set_content(readFile(BC_SERVER_WWW "/img/activity.jpg"), "image/jpeg");
   }
 
-  explicit FaultServer(Handler noticeList = emptyList, Handler picture = stagedPicture)
+  // On `port` when given (0: a free one); port() is -1 when it cannot be bound.
+  explicit FaultServer(Handler noticeList = emptyList, Handler picture = stagedPicture,
+                       int port = 0)
       : noticeList_(std::move(noticeList)), picture_(std::move(picture)) {
     // One request per connection, so stopping never waits for a kept-alive one.
     server_.set_keep_alive_max_count(1);
@@ -72,7 +75,10 @@ class FaultServer {
       ++pictureRequests_;
       picture_(req, res);
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port > 0)
+      port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
+    else
+      port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,15 @@ struct NoticeList : DailyHome {
   std::vector<bc::Object*>& items() { return MessageManager::instance->messages; }
   std::string label(bc::Object* item, size_t i) { return item->child(i)->get<bc::Text>()->text; }
   bc::Vec2 contentSize() { return t.obj(kContent).get<bc::RectTransform>()->size(); }
+  // A server that cannot be reached or used reads differently from an empty list, with a retry.
+  void expectUnreachable() {
+    EXPECT_EQ(MessageManager::instance->noticeState, MessageManager::NoticeState::Unreachable);
+    EXPECT_TRUE(active(kState));
+    EXPECT_EQ(text(kState), "无法连接公告服务器");
+    EXPECT_TRUE(active(kRetry));
+  }
+  static constexpr const char* kState = "/Canvas/MessagePage/State";
+  static constexpr const char* kRetry = "/Canvas/MessagePage/Retry";
 };
 
 TEST(NoticeServer, AnswersTheTwoPathsOnLoopback) {
@@ -78,6 +90,63 @@ TEST(NoticeServer, AnswersTheTwoPathsOnLoopback) {
   auto post = client.Post("/pms2/mainAction.do?method=gameRequest", "x", "text/plain");
   ASSERT_TRUE(post);
   EXPECT_NE(post->status, 200);
+}
+
+// notice-server.sh in a run folder of the test's own; stdout is returned, stderr kept apart.
+struct ScriptRun {
+  std::string out, err;
+};
+ScriptRun noticeScript(const std::filesystem::path& run, const std::string& args) {
+  const std::filesystem::path errFile = run.string() + ".err";
+  const std::string command = "NGINX='" BC_NGINX "' bash '" BC_NOTICE_SCRIPT "' " + args +
+                              " --run '" + run.string() + "' 2>'" + errFile.string() + "'";
+  ScriptRun r;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
+    ::pclose(pipe);
+  }
+  r.err = dailytest::readFile(errFile.string());
+  return r;
+}
+
+TEST(NoticeServerScript, TellsOursFromAForeignListenerAndStartsOnAFreePort) {
+  FaultServer foreign;  // answers the notice path as ours would, but it is not ours
+  ASSERT_GT(foreign.port(), 0);
+  const auto run = std::filesystem::temp_directory_path() / "bc_notice_script_run";
+  noticeScript(run, "stop");
+  std::filesystem::remove_all(run);
+  const std::string www = " --www '" BC_SERVER_WWW "' --daemon off";
+
+  const ScriptRun first =
+      noticeScript(run, "ensure --port " + std::to_string(foreign.port()) + www);
+  int ours = 0;
+  std::istringstream(first.out.substr(first.out.find(' ') + 1)) >> ours;
+  ASSERT_EQ(first.out.rfind("started ", 0), 0u) << first.out << first.err;
+  EXPECT_NE(ours, foreign.port());
+  EXPECT_NE(
+      first.err.find("another program listens on 127.0.0.1:" + std::to_string(foreign.port())),
+      std::string::npos)
+      << first.err;
+  EXPECT_EQ(foreign.noticeRequests(), 0) << "only the identity path was asked";
+
+  httplib::Client client("127.0.0.1", ours);
+  client.set_connection_timeout(2);
+  client.set_read_timeout(2);
+  auto who = client.Get("/beatcar-notice-server");
+  ASSERT_TRUE(who);
+  EXPECT_EQ(who->status, 200);
+  EXPECT_EQ(who->body, "beatcar notice server: yes\n");
+
+  // Asked again, on its own port or the foreign one, ours is found running and nothing starts.
+  for (int port : {ours, foreign.port()}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(noticeScript(run, "ensure --port " + std::to_string(port) + www).out,
+              "running " + std::to_string(ours) + "\n");
+  }
+  EXPECT_EQ(noticeScript(run, "stop").out, "notice-server: stopped\n");
+  EXPECT_FALSE(client.Get("/beatcar-notice-server"));
+  std::filesystem::remove_all(run);
 }
 
 // A notice that sends the player to a page names it as its tab is labelled on the home scene.
@@ -196,6 +265,7 @@ TEST_F(NoticeList, AFailedOrUnusableReplyAddsNothingAndLogsOneLine) {
     EXPECT_TRUE(MessageManager::instance->messages.empty());
     EXPECT_EQ(t.obj(kContent).childCount(), 0u);
     EXPECT_EQ(server.noticeRequests(), 1);
+    expectUnreachable();
   }
 }
 
@@ -315,15 +385,39 @@ TEST_F(NoticeList, AnEmptyListAddsNothingAndSaysNothing) {
   EXPECT_TRUE(MessageManager::instance->messages.empty());
   EXPECT_EQ(t.obj(kContent).get<bc::RectTransform>()->size(), bc::Vec2(500, 500));
   EXPECT_EQ(netErrorLines(), 0) << lastNetError();
+  EXPECT_EQ(MessageManager::instance->noticeState, MessageManager::NoticeState::Empty);
+  EXPECT_TRUE(active(kState));
+  EXPECT_EQ(text(kState), "暂无公告");
+  EXPECT_FALSE(active(kRetry));
 }
 
-TEST_F(NoticeList, ARefusedConnectionIsLogged) {
+TEST_F(NoticeList, ARefusedConnectionIsLoggedShownAndRetried) {
   useHttp();
-  useNoticePort(dailytest::refusedPort());
+  const int port = dailytest::refusedPort();
+  useNoticePort(port);
   openHome();
   ASSERT_TRUE(framesUntil([&] { return netErrorLines() == 2; }));  // the list and the picture
   EXPECT_GT(lastNetError().size(), std::string("-----------NetManager:").size());
   EXPECT_TRUE(MessageManager::instance->messages.empty());
+  expectUnreachable();
+
+  // The server comes up on that port; the retry button fetches the list again.
+  FaultServer server(
+      [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"datas": [{"title": "a", "content": "b", "time": "c"}]})",
+                        "application/json");
+      },
+      FaultServer::stagedPicture, port);
+  ASSERT_EQ(server.port(), port);
+  click(kRetry);
+  EXPECT_FALSE(active(kRetry)) << "no second press while the fetch runs";
+  ASSERT_TRUE(framesUntil([&] { return !items().empty(); }));
+  EXPECT_EQ(server.noticeRequests(), 1);
+  EXPECT_EQ(MessageManager::instance->noticeState, MessageManager::NoticeState::Shown);
+  EXPECT_FALSE(active(kState)) << "the items speak for themselves";
+  MessageManager::instance->Retry();
+  t.frames(5);
+  EXPECT_EQ(server.noticeRequests(), 1) << "a shown list is not fetched again";
 }
 
 TEST_F(NoticeList, AStalledServerTimesOutWhileTheSceneRunsOn) {

@@ -116,6 +116,13 @@ void roundButton(Json& parent, const std::string& name, Vec2 pos, const char* ic
   scene::add(parent, "children", std::move(b));
 }
 
+// The page's main button: Enter presses it.
+Json primary(Json b) {
+  for (Json& c : b["components"])
+    if (c.value("class", "") == "Button") c["primary"] = true;
+  return b;
+}
+
 Json runButtons() {
   Json run = stretch("RunUI");
   scene::add(run, "children",
@@ -178,9 +185,10 @@ Json startPage(const StageDescription& stage) {
              label("Hint", "跟着节拍点击转弯", 42, Vec2(0, -210), Vec2(760, 70), kSoft));
   scene::add(page, "children", std::move(panel));
   // On the card, but the page's own child: the autoplayer and the scripts click it by that path.
-  scene::add(page, "children",
-             button("StartButton", Vec2(0.5f), Vec2(0, -440), Vec2(520, 150), kAccent, "开 始", 60,
-                    kCanvasPath, "ShowPageManager.StartGameHandler", kPlayIcon));
+  scene::add(
+      page, "children",
+      primary(button("StartButton", Vec2(0.5f), Vec2(0, -440), Vec2(520, 150), kAccent, "开 始", 60,
+                     kCanvasPath, "ShowPageManager.StartGameHandler", kPlayIcon)));
   return page;
 }
 
@@ -269,8 +277,8 @@ Json resultPage() {
   scene::add(fail, "components", sprite(kTrayShape, kPanelDeep));
   scene::add(fail, "components",
              scene::component("AlphaGroup", {{"alpha", 0.0}, {"ignoreParentGroups", true}}));
-  Json revive = button("ContinueButton", Vec2(0.5f), Vec2(0, 90), Vec2(560, 150), kAccent, "复 活",
-                       60, kCanvasPath, "ShowPageManager.ContinueGameHandler");
+  Json revive = primary(button("ContinueButton", Vec2(0.5f), Vec2(0, 90), Vec2(560, 150), kAccent,
+                               "复 活", 60, kCanvasPath, "ShowPageManager.ContinueGameHandler"));
   // The revive heart turns slowly beside the caption.
   Json heart = rect("Heart", Vec2(0, 0.5f), Vec2(90, 0), Vec2(96, 96));
   scene::add(heart, "components", sprite(kHeartIcon));
@@ -293,9 +301,10 @@ Json resultPage() {
   scene::add(success, "children",
              button("RestartButton", Vec2(0.5f), Vec2(-205, 0), Vec2(390, 130), kCool, "再玩一次",
                     44, kCanvasPath, "ButtonController.Restart", kRetryIcon));
-  scene::add(success, "children",
-             button("HomeButton", Vec2(0.5f), Vec2(205, 0), Vec2(390, 130), kAccent, "返回主页", 44,
-                    kCanvasPath, "ShowPageManager.GoHomeHandler", kHomeIcon));
+  scene::add(
+      success, "children",
+      primary(button("HomeButton", Vec2(0.5f), Vec2(205, 0), Vec2(390, 130), kAccent, "返回主页",
+                     44, kCanvasPath, "ShowPageManager.GoHomeHandler", kHomeIcon)));
   scene::add(page, "children", std::move(success));
   return page;
 }
@@ -311,8 +320,8 @@ Json confirmDialog() {
   scene::add(panel, "components", sprite(kDialogShape, kPanel, true));
   scene::add(panel, "children", label("TitleText", "", 56, Vec2(0, 200), Vec2(780, 120), kGold));
   scene::add(panel, "children", label("InfoText", "", 42, Vec2(0, 40), Vec2(780, 160)));
-  Json main = button("MainButton", Vec2(0.5f), Vec2(0, -180), Vec2(420, 140), kAccent, "", 52, self,
-                     "HintManager.ButtonHandler");
+  Json main = primary(button("MainButton", Vec2(0.5f), Vec2(0, -180), Vec2(420, 140), kAccent, "",
+                             52, self, "HintManager.ButtonHandler"));
   main["children"][0]["name"] = "ButtonText";
   scene::add(panel, "children", std::move(main));
   scene::add(panel, "children",

@@ -30,6 +30,8 @@ class AudioDevice {
   // True when samples are consumed at the wall-clock rate (SDL, silent), false when the frame's
   // dt drives consumption (simulated).
   virtual bool realtime() const = 0;
+  // For the log's run header: which output this is.
+  virtual std::string describe() const = 0;
 };
 
 std::unique_ptr<AudioDevice> makeSdlAudioDevice(Mixer& mixer, std::string& error);

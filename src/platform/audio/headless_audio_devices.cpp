@@ -40,6 +40,7 @@ class SimulatedAudioDevice final : public AudioDevice {
   explicit SimulatedAudioDevice(Mixer& mixer) : sink_(mixer) {}
   void pump(double frameSeconds) override { sink_.consume(frameSeconds); }
   bool realtime() const override { return false; }
+  std::string describe() const override { return "simulated (headless)"; }
 
  private:
   FrameSink sink_;
@@ -56,6 +57,7 @@ class SilentAudioDevice final : public AudioDevice {
     sink_.consume(elapsed < kMaxCatchUp ? elapsed : kMaxCatchUp);
   }
   bool realtime() const override { return true; }
+  std::string describe() const override { return "silent (no sound card)"; }
 
  private:
   using Clock = std::chrono::steady_clock;

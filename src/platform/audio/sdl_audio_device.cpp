@@ -54,6 +54,10 @@ class SdlAudioDevice final : public AudioDevice {
 
   void pump(double) override {}  // the device's own thread pulls samples
   bool realtime() const override { return true; }
+  std::string describe() const override {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return std::string("SDL ") + (driver ? driver : "audio") + ", 48000 Hz stereo";
+  }
 
  private:
   static void SDLCALL callback(void* user, Uint8* stream, int bytes) {

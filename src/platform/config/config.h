@@ -31,6 +31,7 @@ struct Config {
   std::string aboutTitle = "节奏赛车 Beatcar";
   std::string aboutTeam = "节拍车库工作室";
   std::string aboutSupport = "support@beatcar.invalid";
+  std::filesystem::path dataDir;  // where the save data live (set by the app, not the file)
 };
 
 bool loadConfig(const std::filesystem::path& file, Config& out, std::string& error);

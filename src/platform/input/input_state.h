@@ -24,6 +24,7 @@ struct InputState {
   Vec2 pointer{0};  // canvas units (1080 x 1920 reference), y up
   bool spacePressed = false;
   bool escapePressed = false;
+  bool enterPressed = false;        // presses the shown page's main button; never a tap
   bool quit = false;                // the window asked to close
   bool focusLost = false;           // the window lost the focus or was minimised this frame
   bool audioLost = false;           // the audio output device went away this frame
@@ -38,7 +39,7 @@ struct InputState {
   bool tapped() const { return pointerPressed || spacePressed; }
 
   void beginFrame() {
-    pointerPressed = pointerReleased = spacePressed = escapePressed = false;
+    pointerPressed = pointerReleased = spacePressed = escapePressed = enterPressed = false;
     focusLost = audioLost = false;
     clicks.clear();
     tapTimes.clear();

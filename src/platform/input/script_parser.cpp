@@ -32,6 +32,7 @@ constexpr EventName kEvents[] = {
     {"tap", ScriptEventKind::Tap, Args::None, 0, "tap"},
     {"space", ScriptEventKind::Space, Args::None, 0, "space"},
     {"escape", ScriptEventKind::Escape, Args::None, 0, "escape"},
+    {"enter", ScriptEventKind::Enter, Args::None, 0, "enter"},
     {"blur", ScriptEventKind::Blur, Args::None, 0, "blur"},
     {"click", ScriptEventKind::Click, Args::Path, 1, "click <object path>"},
     {"move", ScriptEventKind::Move, Args::Point, 2, "move <x> <y>"},
@@ -137,7 +138,7 @@ ScriptParseResult parseInputScript(std::string_view text, std::string_view fileN
                                  [&](const EventName& e) { return e.name == fields[1]; });
     if (it == std::end(kEvents)) {
       return fail("unknown event " + quoted(fields[1]) +
-                  " (expected down, up, tap, move, drag, space, escape, blur, click or ad)");
+                  " (expected down, up, tap, move, drag, space, escape, enter, blur, click or ad)");
     }
     const std::size_t expected = 2 + it->count;
     if (fields.size() < expected) return fail(std::string(it->form) + ": missing argument");

@@ -4,7 +4,7 @@
 //   down, up, tap                   press / release / both, at the pointer's last position
 //   move <x> <y>                    the pointer to (x, y)
 //   drag <x0> <y0> <x1> <y1> <ms>   press at (x0, y0), glide to (x1, y1) in ms, release there
-//   space, escape                   the keys
+//   space, escape, enter            the keys (enter presses the shown page's main button)
 //   blur                            the window loses the focus
 //   click <object path>             one token, e.g. /Canvas/StartPage/StartButton
 //   ad finished|skipped|failed      the result of the next rewarded video shown
@@ -27,7 +27,7 @@
 
 namespace bc {
 
-enum class ScriptEventKind { Down, Up, Tap, Space, Escape, Click, Move, Drag, Ad, Blur };
+enum class ScriptEventKind { Down, Up, Tap, Space, Escape, Enter, Click, Move, Drag, Ad, Blur };
 
 struct ScriptEvent {
   double seconds;

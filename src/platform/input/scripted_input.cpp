@@ -63,6 +63,9 @@ void ScriptedInput::sample(InputState& state, double now) {
       case ScriptEventKind::Escape:
         state.escapePressed = true;
         break;
+      case ScriptEventKind::Enter:
+        state.enterPressed = true;
+        break;
       case ScriptEventKind::Blur:
         state.focusLost = true;
         break;

@@ -6,9 +6,16 @@
 // Each entry is stamped with the caller's time source (the game clock's simulated seconds); with
 // no source set the stamp is 0. The JSON report and the tests read entries().
 //
+// File lines read "2026-12-24T18:10:00.123Z 12.345 [info] text": the wall-clock time (UTC, from
+// the wall clock, settable for tests), the game seconds, the level. openRotating() keeps a folder
+// bounded: the current file is rotated away (name.1, name.2, ...; the oldest of `keep` dropped)
+// at open when it is already over `maxBytes`, and again whenever a line takes it over, so the
+// folder never holds more than `keep` files of about `maxBytes` each.
+//
 // Not thread-safe: log from the thread that owns the Log (the main loop). Depends on nothing else.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bc {
@@ -41,9 +49,28 @@ class Log {
   void error(std::string_view text);
 
   void setTimeSource(std::function<double()> source);
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+  void setWallClock(WallClock clock);
   // Appends to the file, creating it and its folder if needed. On failure returns false, says why
   // on stderr and keeps logging everywhere else.
   bool openFile(const std::filesystem::path& file);
+  struct Rotation {
+    std::size_t maxBytes = 1 << 20;
+    int keep = 4;  // files in the folder: the current one and keep - 1 older ones
+  };
+  // As openFile(dir / name), rotated as described above.
+  bool openRotating(const std::filesystem::path& dir, const std::string& name, Rotation rotation);
+  bool openRotating(const std::filesystem::path& dir, const std::string& name) {
+    return openRotating(dir, name, Rotation{});
+  }
+  // The open file's descriptor (-1 without one), and a hook told each time it changes, so a
+  // crash handler can write to the current file.
+  int fileDescriptor() const;
+  // A run's opening block in the file only (not an entry, not echoed): "==== title ====" (left
+  // out when empty), then one "  name: value" a line.
+  void writeHeader(const std::string& title,
+                   const std::vector<std::pair<std::string, std::string>>& fields);
+  void setFileChangedHook(std::function<void(int)> hook);
   void setEchoToStderr(bool echo);
 
   // Oldest first; at most kMaxEntries.
@@ -56,13 +83,25 @@ class Log {
   };
 
   void add(LogLevel level, std::string_view text);
+  void rotateIfFull();
+  void adoptFile(std::FILE* f);
 
   std::vector<LogEntry> entries_;
   std::function<double()> timeSource_;
+  WallClock wallClock_;
+  std::function<void(int)> fileChanged_;
+  std::filesystem::path rotatingFile_;  // empty: no rotation
+  Rotation rotation_;
   std::unique_ptr<std::FILE, FileCloser> file_;
   bool echo_ = true;
 };
 
 const char* logLevelName(LogLevel level);  // "info" / "error"
+
+// "2026-12-24T18:10:00.123Z"
+std::string wallClockStamp(std::chrono::system_clock::time_point when);
+
+// Renames file to file.1, file.1 to file.2, ... and drops file.(keep - 1).
+void rotateFiles(const std::filesystem::path& file, int keep);
 
 }  // namespace bc

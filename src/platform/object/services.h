@@ -23,6 +23,7 @@ class Http;
 class AdsService;
 class Ui;
 struct Config;
+class Languages;
 
 struct Services {
   Log* log = nullptr;
@@ -37,6 +38,7 @@ struct Services {
   Http* http = nullptr;
   AdsService* ads = nullptr;
   const Config* config = nullptr;
+  Languages* languages = nullptr;  // what the UI draws texts in
 };
 
 }  // namespace bc

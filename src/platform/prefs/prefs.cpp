@@ -45,6 +45,14 @@ int MemoryPrefs::getInt(std::string_view key, int def) const {
   return it->second.intValue;
 }
 
+bool MemoryPrefs::replaceAll(const std::vector<Entry>& entries) {
+  std::map<std::string, Value, std::less<>> next;
+  for (const Entry& e : entries)
+    next.insert_or_assign(e.key, Value{e.isInt, static_cast<int>(e.intValue), e.text});
+  values_ = std::move(next);
+  return true;
+}
+
 void MemoryPrefs::setInt(std::string_view key, int v) {
   values_.insert_or_assign(std::string(key), Value{true, v, {}});
 }

@@ -55,6 +55,10 @@ class Prefs {
   virtual std::string getString(std::string_view key, std::string_view def = "") const = 0;
   virtual void setString(std::string_view key, std::string_view v) = 0;
   virtual std::vector<Entry> all() const = 0;  // sorted by key
+  // The whole store becomes `entries` (an int entry's value must fit an int), at once: in
+  // SqlitePrefs one transaction, so a failure or a crash leaves the old store whole. False (and
+  // nothing changed) when it cannot be written.
+  virtual bool replaceAll(const std::vector<Entry>& entries) = 0;
   // True when the key holds a value of either type (or a damaged one).
   virtual bool has(std::string_view key) const = 0;
 
@@ -86,6 +90,7 @@ class MemoryPrefs final : public Prefs {
   std::string getString(std::string_view key, std::string_view def = "") const override;
   void setString(std::string_view key, std::string_view v) override;
   std::vector<Entry> all() const override;
+  bool replaceAll(const std::vector<Entry>& entries) override;
   bool has(std::string_view key) const override;
 
  private:
@@ -114,6 +119,7 @@ class SqlitePrefs final : public Prefs {
   std::string getString(std::string_view key, std::string_view def = "") const override;
   void setString(std::string_view key, std::string_view v) override;
   std::vector<Entry> all() const override;
+  bool replaceAll(const std::vector<Entry>& entries) override;
   bool has(std::string_view key) const override;
   void beginBatch() override;
   void endBatch() override;

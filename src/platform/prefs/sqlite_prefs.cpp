@@ -598,6 +598,40 @@ bool SqlitePrefs::has(std::string_view key) const {
   return sqlite3_step(stmt) == SQLITE_ROW;
 }
 
+bool SqlitePrefs::replaceAll(const std::vector<Entry>& entries) {
+  if (!writeInt_ || !writeText_) {
+    log_->error("prefs: no store; nothing replaced");
+    return false;
+  }
+  if (batchDepth_ > 0) {
+    log_->error("prefs: the store is not replaced inside a batch of writes");
+    return false;
+  }
+  auto exec = [&](const char* sql) {
+    return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  bool ok = exec("BEGIN IMMEDIATE");
+  if (ok) ok = exec("DELETE FROM prefs");
+  for (size_t i = 0; ok && i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    sqlite3_stmt* stmt = e.isInt ? writeInt_.get() : writeText_.get();
+    StmtUse use(stmt);
+    sqlite3_bind_text(stmt, 1, textOf(e.key), static_cast<int>(e.key.size()), SQLITE_STATIC);
+    if (e.isInt)
+      sqlite3_bind_int64(stmt, 2, e.intValue);
+    else
+      sqlite3_bind_text(stmt, 2, textOf(e.text), static_cast<int>(e.text.size()), SQLITE_STATIC);
+    ok = sqlite3_step(stmt) == SQLITE_DONE;
+  }
+  if (ok) ok = exec("COMMIT");
+  if (!ok) {
+    log_->error("prefs: cannot replace the store " + file_.string() + " (" + dbError() +
+                "); it is left as it was");
+    exec("ROLLBACK");
+  }
+  return ok;
+}
+
 std::vector<Prefs::Entry> SqlitePrefs::all() const {
   std::vector<Entry> out;
   if (!selectAll_) return out;

@@ -207,6 +207,10 @@ std::unique_ptr<Font> Font::openDefault(std::string& error) {
     error = "out of memory";
     return nullptr;
   }
+  // Noto Sans CJK (fonts-noto-cjk, the maintained CJK family) first; any sans-serif face that
+  // covers Chinese after it.
+  FcPatternAddString(pattern.get(), FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>("Noto Sans CJK SC"));
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
   FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
   FcFontSetPtr fonts = sortedFonts(impl->config.get(), pattern.get());
@@ -225,7 +229,7 @@ std::unique_ptr<Font> Font::openDefault(std::string& error) {
     impl->adopt(std::move(face), source->file);
     return std::make_unique<Font>(Key{}, std::move(impl));
   }
-  error = "no installed font covers Chinese (install fonts-wqy-microhei or fonts-noto-cjk)";
+  error = "no installed font covers Chinese (install fonts-noto-cjk)";
   return nullptr;
 }
 

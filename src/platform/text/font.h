@@ -1,11 +1,11 @@
 // A scalable font rasterised on the CPU with FreeType, found through fontconfig.
 //
-// openDefault() asks fontconfig for a sans-serif face that covers Simplified Chinese (the game's
-// texts) and checks that it really has Chinese glyphs; open() takes a font file (.ttf/.otf/.ttc,
-// first face). When the main face lacks a character, rasterize() asks fontconfig once for another
-// installed face that has it and keeps that face open for later characters; when no face has it,
-// the main face's .notdef box is drawn (or a plain box if the font's .notdef is blank) and the
-// bitmap is marked `missing`.
+// openDefault() asks fontconfig for Noto Sans CJK SC, or else a sans-serif face, that covers
+// Simplified Chinese (the game's texts) and checks that it really has Chinese glyphs; open() takes
+// a font file (.ttf/.otf/.ttc, first face). When the main face lacks a character, rasterize() asks
+// fontconfig once for another installed face that has it and keeps that face open for later
+// characters; when no face has it, the main face's .notdef box is drawn (or a plain box if the
+// font's .notdef is blank) and the bitmap is marked `missing`.
 //
 // Bitmaps are 8-bit coverage, top row first. Advances are rounded to whole pixels so laid-out text
 // lands on the pixel grid. Failures return nullptr with a reason in `error`; nothing throws.

@@ -1,5 +1,7 @@
 #include "platform/text/text_layout.h"
 
+#include <linebreak.h>  // Required for: is_line_breakable()
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,18 +9,6 @@
 
 namespace bc {
 namespace {
-
-bool isCjk(char32_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) ||  // Hangul Jamo
-         (c >= 0x2E80 && c <= 0x303F) ||  // radicals, ideographic description, CJK punctuation
-         (c >= 0x3040 && c <= 0x9FFF) ||  // kana, bopomofo, CJK strokes, ideographs
-         (c >= 0xA000 && c <= 0xA4CF) ||  // Yi
-         (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
-         (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
-         (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
-         (c >= 0xFF00 && c <= 0xFFEF) ||  // fullwidth forms
-         (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
-}
 
 bool isSpace(char32_t c) {
   return c == U' ' || c == U'\t' || c == 0x3000;
@@ -42,8 +32,14 @@ bool isOpening(char32_t c) {
   return kOpening.find(c) != std::u32string_view::npos;
 }
 
+// Between two characters that are not spaces (spaces break on their own): where the Unicode
+// line-breaking rules (libunibreak) allow it, and never before closing or after opening
+// punctuation.
 bool canBreakBetween(char32_t prev, char32_t next) {
-  return (isCjk(prev) || isCjk(next)) && !isClosing(next) && !isOpening(prev);
+  static const bool ready = (init_linebreak(), true);
+  (void)ready;
+  if (isClosing(next) || isOpening(prev)) return false;
+  return is_line_breakable(prev, next, "zh") == LINEBREAK_ALLOWBREAK;
 }
 
 struct GlyphBox {

@@ -1,9 +1,10 @@
 // Lays plain UTF-8 text out in a box as one textured quad per visible glyph.
 //
 // Positions are pixels in the box's space (origin top-left, y down); uvs address the atlas.
-// Lines end at "\n" and, with wrap on, where the next glyph would cross the box width: between any
-// two characters where one is CJK, after spaces between Latin words (spaces at a break are
-// dropped), and anywhere inside a word wider than the box. A line never starts with closing
+// Lines end at "\n" and, with wrap on, where the next glyph would cross the box width: where the
+// Unicode line-breaking rules allow it (libunibreak: between CJK characters, after a hyphen, never
+// inside a Latin word or a number), after spaces (spaces at a break are dropped), and anywhere
+// inside a word wider than the box. A line never starts with closing
 // punctuation such as "，。：)%" or ends with opening punctuation such as "（(" when it can be
 // avoided. A line always takes at least one character, so a box narrower than a glyph still shows
 // text. Every line is aligned on its own; the block of lines is aligned vertically in the box. Line

@@ -126,8 +126,8 @@ void registerUiComponents(ComponentRegistry& r) {
   describeText(r);
   {
     Fields<Button> f(r.add<Button>("Button"));
-    f("onClick", &Button::onClick)("interactable", &Button::interactable)("pressedTint",
-                                                                          &Button::pressedTint);
+    f("onClick", &Button::onClick)("interactable", &Button::interactable)(
+        "pressedTint", &Button::pressedTint)("primary", &Button::primary);
   }
   {
     Fields<Slider> f(r.add<Slider>("Slider"));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/geometry/canvas_frame.h"
+#include "platform/lang/catalogue.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/text/font.h"
@@ -349,6 +350,18 @@ void UiSystem::handlePointer(const InputState& in) {
   dragging_ = false;
 }
 
+void UiSystem::pressPrimary() {
+  // The topmost shown one: a dialog's confirm over the page beneath it.
+  for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    const Node& n = nodes_[static_cast<size_t>(i)];
+    auto* b = n.object->get<Button>();
+    if (b && b->enabled() && b->primary && b->interactable && n.interactable && n.raycastable) {
+      b->click();
+      return;
+    }
+  }
+}
+
 void UiSystem::handleClicks(World& world, const InputState& in) {
   for (size_t i = 0; i < in.clicks.size(); ++i) {
     const std::string& path = in.clicks[i];
@@ -402,8 +415,9 @@ void UiSystem::dispatchUi(World& world, InputState& input) {
     scroll_.reset();
     dragging_ = false;
   }
-  if (input.pointerPressed || input.pointerReleased) collectNodes();
+  if (input.pointerPressed || input.pointerReleased || input.enterPressed) collectNodes();
   handlePointer(input);
+  if (input.enterPressed) pressPrimary();
   handleClicks(world, input);
 }
 
@@ -465,12 +479,13 @@ void UiSystem::appendImage(const Node& n, const UiImage& img, UiDrawList& out) {
   out.quads.push_back(q);
 }
 
-const std::string& UiSystem::shownText(const Text& t, Vec2 size, GlyphAtlas& atlas) {
-  if (!t.ellipsis) return t.text;
-  if (t.fitFrom_ != t.text || t.fitBox_ != size || t.fitFontSize_ != t.fontSize ||
+const std::string& UiSystem::shownText(const Text& t, const std::string& source, Vec2 size,
+                                       GlyphAtlas& atlas) {
+  if (!t.ellipsis) return source;
+  if (t.fitFrom_ != source || t.fitBox_ != size || t.fitFontSize_ != t.fontSize ||
       t.fitWrap_ != t.wrap || t.fitLineSpacing_ != t.lineSpacing) {
-    t.fitted_ = fitWithEllipsis(atlas, t.text, size.x, size.y, styleFor(t));
-    t.fitFrom_ = t.text;
+    t.fitted_ = fitWithEllipsis(atlas, source, size.x, size.y, styleFor(t));
+    t.fitFrom_ = source;
     t.fitBox_ = size;
     t.fitFontSize_ = t.fontSize;
     t.fitWrap_ = t.wrap;
@@ -488,7 +503,8 @@ void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
   if (!a) return;
   // Laid out unscaled and then scaled, so a scale tween does not rasterise every size on its way.
   const Vec2 size = n.rect->size();
-  layoutText(*a, shownText(t, size, *a), size.x, size.y, styleFor(t), glyphs_);
+  const std::string& source = languages_ ? languages_->translate(t.text) : t.text;
+  layoutText(*a, shownText(t, source, size, *a), size.x, size.y, styleFor(t), glyphs_);
   const Vec3 pos = n.object->position();
   const Vec3 scale = n.object->lossyScale();
   const Vec2 topLeft{-n.rect->pivot.x * size.x, (1 - n.rect->pivot.y) * size.y};

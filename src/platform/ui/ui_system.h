@@ -15,6 +15,8 @@
 //                   under the pointer when nothing was hit) that moves more than dragThreshold
 //                   becomes a drag of it: the pending press is cancelled, beginDrag at the press
 //                   point, drag every frame, endDrag on release (or when the view goes inactive);
+//                 - Enter (InputState::enterPressed) clicks the topmost interactable Button
+//                   marked primary, when one is shown;
 //                 - every path of InputState::clicks clicks that object's Button when it is
 //                   active, enabled and interactable, else logs an error naming the path.
 //   render        builds drawList() when drawing is on (windowed runs); headless runs leave it off.
@@ -44,6 +46,7 @@
 namespace bc {
 
 class Log;
+class Languages;
 class TweenService;
 
 class UiSystem : public FrameSystem {
@@ -64,6 +67,8 @@ class UiSystem : public FrameSystem {
   void setClickListener(std::function<void()> listener) { clickListener_ = std::move(listener); }
 
   void setDrawing(bool on) { drawing_ = on; }
+  // Texts are drawn through the chosen language's catalogue (null: as written).
+  void setLanguages(const Languages* languages) { languages_ = languages; }
   const UiDrawList& drawList() const { return drawList_; }
   // Lays out the canvases (as dispatchUi does) and fills `out` with the quads in drawing order.
   void buildDrawList(World& world, UiDrawList& out);
@@ -117,11 +122,14 @@ class UiSystem : public FrameSystem {
   ScrollView* scrollViewFor(int node, Vec2 p) const;
   void handlePointer(const InputState& input);
   void handleClicks(World& world, const InputState& input);
+  void pressPrimary();
   void releasePress();
   void appendImage(const Node& n, const UiImage& img, UiDrawList& out);
   void appendText(const Node& n, const Text& text, UiDrawList& out);
   // The text to lay out: with `ellipsis`, the cut form, made again when text or box change.
-  static const std::string& shownText(const Text& t, Vec2 size, GlyphAtlas& atlas);
+  // `source` is the text in the chosen language; an ellipsis cuts it to the box when asked for.
+  static const std::string& shownText(const Text& t, const std::string& source, Vec2 size,
+                                      GlyphAtlas& atlas);
   GlyphAtlas* atlas();
 
   float frameW_ = 1080, frameH_ = 1920;  // the window's canvas frame
@@ -132,6 +140,7 @@ class UiSystem : public FrameSystem {
   bool placing_ = false;            // the layout pass of a scene being opened
   bool live_ = true;                // laying out the scene (not its templates)
   TweenService* tweens_ = nullptr;  // the laid-out scene's: move tweens follow the layout
+  const Languages* languages_ = nullptr;
   Log* log_ = nullptr;
 
   std::vector<Object*> canvases_;

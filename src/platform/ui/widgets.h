@@ -151,6 +151,8 @@ class Button : public Component {
  public:
   std::vector<Action> onClick;  // from the scene
   bool interactable = true;
+  // The page's main button (start, resume, confirm): Enter clicks the topmost one shown.
+  bool primary = false;
   Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the button's own Image while pressed
   bool pressed = false;  // the pointer went down on it and has not been released
 

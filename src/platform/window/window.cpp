@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/image/image.h"
+
 #include "platform/geometry/canvas_frame.h"
 
 namespace bc {
@@ -47,7 +49,8 @@ class ContextHandle {
   SDL_GLContext c_ = nullptr;
 };
 
-// Holds SDL's video subsystem for as long as a window needs it.
+// Holds SDL's video subsystem (and the game controllers', when SDL has it) for as long as a
+// window needs it.
 class VideoSubsystem {
  public:
   bool start(std::string& error) {
@@ -56,10 +59,12 @@ class VideoSubsystem {
       return false;
     }
     started_ = true;
+    controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return true;
   }
   ~VideoSubsystem() {
     if (!started_) return;
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // The last subsystem out also lets SDL drop what it keeps outside them (its D-Bus link).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -67,13 +72,41 @@ class VideoSubsystem {
 
  private:
   bool started_ = false;
+  bool controllers_ = false;
 };
+
+struct ControllerDeleter {
+  void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+};
+using ControllerHandle = std::unique_ptr<SDL_GameController, ControllerDeleter>;
+
+// The window's windowed geometry, followed while it is not fullscreen so it can be restored.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool fullscreen = false;
+
+  void follow(SDL_Window* w) {
+    fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (fullscreen || (SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+      return;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+  }
+};
+
+void applyFullscreen(SDL_Window* w, Geometry& g, bool on) {
+  if (!on) g.follow(w);  // still windowed: take the latest geometry first
+  SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  g.fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 using Steady = std::chrono::steady_clock;
 
 class WindowInput final : public InputSource {
  public:
-  explicit WindowInput(SDL_Window* w) : window_(w) { queue_.reserve(256); }
+  WindowInput(SDL_Window* w, Geometry& geometry) : window_(w), geometry_(geometry) {
+    queue_.reserve(256);
+  }
 
   // Moves SDL's pending events into our queue, stamped with the moment they were pumped.
   void pump() {
@@ -97,6 +130,9 @@ class WindowInput final : public InputSource {
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.quit = true;
+          if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            geometry_.follow(window_);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
               e.window.event == SDL_WINDOWEVENT_MINIMIZED)
             s.focusLost = true;
@@ -143,14 +179,38 @@ class WindowInput final : public InputSource {
         case SDL_AUDIODEVICEREMOVED:
           if (!e.adevice.iscapture) s.audioLost = true;
           break;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
           if (e.key.repeat) break;
-          if (e.key.keysym.sym == SDLK_SPACE) {
+          const SDL_Keycode key = e.key.keysym.sym;
+          const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+          if (key == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+            applyFullscreen(window_, geometry_, !geometry_.fullscreen);
+            break;
+          }
+          if (enter) s.enterPressed = true;
+          if (key == SDLK_SPACE) {
             s.spacePressed = true;
             s.addTap(at);
           }
-          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-            s.escapePressed = true;
+          if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) s.escapePressed = true;
+          break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+            controllers_.emplace_back(c);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          std::erase_if(controllers_, [&](const ControllerHandle& c) {
+            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) ==
+                   e.cdevice.which;
+          });
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+            s.spacePressed = true;
+            s.addTap(at);
+          }
+          if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) s.escapePressed = true;
           break;
         default:
           break;
@@ -179,6 +239,8 @@ class WindowInput final : public InputSource {
   }
 
   SDL_Window* window_;
+  Geometry& geometry_;
+  std::vector<ControllerHandle> controllers_;
   bool mouseHeld_ = false;
   bool finger_ = false;
   SDL_FingerID fingerId_ = 0;
@@ -191,6 +253,7 @@ struct Window::Impl {
   VideoSubsystem video;  // first in, last out
   std::unique_ptr<SDL_Window, WindowDeleter> window;
   ContextHandle context;
+  Geometry geometry;
   std::unique_ptr<WindowInput> input;
 
   // Pacing: our own timer at the display's refresh rate; events are pumped while it waits.
@@ -227,8 +290,29 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  impl->window.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, o.width, o.height, flags));
+  // A remembered place only when a display still shows it, a size no larger than that display.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+  SDL_Rect shown{0, 0, 0, 0};
+  if (o.position) {
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(d, &r) != 0) continue;
+      const SDL_Point corner{o.position->x, o.position->y};
+      if (SDL_PointInRect(&corner, &r)) {
+        x = corner.x;
+        y = corner.y;
+        shown = r;
+        break;
+      }
+    }
+  }
+  if (shown.w == 0 && SDL_GetDisplayUsableBounds(0, &shown) != 0) shown = {0, 0, 0, 0};
+  // Only a remembered size is fitted to the display; one asked for explicitly is kept.
+  if (o.position && shown.w > 0 && shown.h > 0) {
+    width = std::min(width, shown.w);
+    height = std::min(height, shown.h);
+  }
+  impl->window.reset(SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags));
   if (!impl->window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -248,7 +332,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
                      : 60;
   impl->frame = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
       1.0 / std::clamp(o.maxFps > 0 ? std::min(hz, o.maxFps) : hz, 30, 240)));
-  impl->input = std::make_unique<WindowInput>(impl->window.get());
+  impl->geometry.follow(impl->window.get());
+  if (o.fullscreen) applyFullscreen(impl->window.get(), impl->geometry, true);
+  impl->input = std::make_unique<WindowInput>(impl->window.get(), impl->geometry);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -269,6 +355,39 @@ glm::ivec2 Window::windowSize() const {
 
 InputSource& Window::input() {
   return *impl_->input;
+}
+
+bool Window::fullscreen() const {
+  return impl_->geometry.fullscreen;
+}
+
+void Window::setFullscreen(bool on) {
+  applyFullscreen(impl_->window.get(), impl_->geometry, on);
+}
+
+WindowPlacement Window::placement() const {
+  Geometry g = impl_->geometry;
+  g.follow(impl_->window.get());
+  return {g.x, g.y, g.width, g.height, g.fullscreen};
+}
+
+bool Window::setIcon(const Image& icon, std::string& error) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4) {
+    error = "the icon is not an RGBA picture";
+    return false;
+  }
+  // SDL only reads the pixels while setting the icon; the surface borrows them.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowIcon(impl_->window.get(), surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 void Window::present() {

@@ -17,15 +17,24 @@
 // reported in canvas units: 1080 wide, 1080 * height / width high in the window's canvas frame
 // (platform/geometry/canvas_frame.h), origin at the frame's centre, y up; a point on a bar lies
 // outside the canvas. Space and Escape (or the Android back key) give key-down edges, key repeats
-// excluded. Closing the window sets InputState::quit; losing the focus or
-// being minimised sets focusLost, an output device going away (headphones pulled) audioLost.
-// Touches do not also arrive as mouse clicks.
+// excluded; losing the focus or being minimised sets focusLost, an output device going away
+// (headphones pulled) audioLost. Enter (either Enter key, without Alt) gives enterPressed, which
+// presses the shown page's main button and is never a tap. A game controller's A button is a tap
+// (spacePressed) and B is back (escapePressed); controllers are opened as they are plugged in. F11
+// and Alt+Enter toggle fullscreen (the desktop's resolution) and are not passed on. Closing the
+// window sets InputState::quit. Touches do not also arrive as mouse clicks.
+//
+// placement() is what to restore next time: the windowed position and size (kept while
+// fullscreen) and whether it is fullscreen. open() takes them back through WindowOptions, moving a
+// position that no display shows back to the centre and shrinking a remembered size larger than
+// the display.
 //
 // drawableSize() is in pixels (larger than the window size on high-DPI screens): the size the
 // renderer draws into.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/app/engine.h"
@@ -37,8 +46,18 @@ struct WindowOptions {
   std::string title = "Beatcar";
   int width = 540, height = 960;  // points
   bool hidden = false;
-  int maxFps = 0;  // 0: the display's refresh rate
+  int maxFps = 0;                      // 0: the display's refresh rate
+  std::optional<glm::ivec2> position;  // top-left in points; centred when absent
+  bool fullscreen = false;
 };
+
+struct WindowPlacement {
+  int x = 0, y = 0, width = 0, height = 0;  // windowed geometry, points
+  bool fullscreen = false;
+  bool operator==(const WindowPlacement&) const = default;
+};
+
+struct Image;
 
 // A point in window coordinates (origin top-left, y down, any unit) of a window of `size` in the
 // same unit, as a canvas position (through the window's canvas frame).
@@ -56,6 +75,12 @@ class Window {
   InputSource& input();
   // Shows the frame drawn since the last call and waits for the next one, pumping events.
   void present();
+
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  WindowPlacement placement() const;
+  // The icon the desktop shows for the window (RGBA); false with a reason when SDL refuses it.
+  bool setIcon(const Image& icon, std::string& error);
 
   struct Impl;
 

@@ -165,4 +165,41 @@ TEST_F(InputTest, ScriptedClicksReachActiveButtonsOnly) {
   EXPECT_EQ(probe.number, 102);
 }
 
+TEST_F(InputTest, EnterPressesTheTopmostShownMainButton) {
+  // A page with its main button and another; a dialog over it with its own main button.
+  load(R"({"objects": [
+    {"name": "Logic", "components": [{"class": "Probe"}]},
+    {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+      {"name": "Page", "children": [
+        {"name": "Start", "components": [{"class": "RectTransform"}, {"class": "Image"},
+          {"class": "Button", "primary": true,
+           "onClick": [{"target": "/Logic", "call": "Probe.Add", "arg": 1}]}]},
+        {"name": "Other", "components": [{"class": "RectTransform"}, {"class": "Image"},
+          {"class": "Button", "onClick": [{"target": "/Logic", "call": "Probe.Add", "arg": 100}]}]}]},
+      {"name": "Dialog", "active": false, "children": [
+        {"name": "Confirm", "components": [{"class": "RectTransform"}, {"class": "Image"},
+          {"class": "Button", "primary": true,
+           "onClick": [{"target": "/Logic", "call": "Probe.Add", "arg": 10}]}]}]}
+    ]}]})");
+  const Probe& probe = *t.obj("/Logic").get<Probe>();
+  auto enter = [&] {
+    pointer.next.enterPressed = true;
+    t.frames(1);
+  };
+  enter();
+  EXPECT_EQ(probe.number, 1) << "the page's main button, not the other one";
+  t.obj("/Canvas/Dialog").setActive(true);
+  enter();
+  EXPECT_EQ(probe.number, 11) << "the dialog over the page takes it, and only it";
+  get<bc::Button>("/Canvas/Dialog/Confirm").interactable = false;
+  enter();
+  EXPECT_EQ(probe.number, 12) << "a dimmed main button is passed over";
+  t.obj("/Canvas/Dialog").setActive(false);
+  t.obj("/Canvas/Page/Start").setActive(false);
+  enter();
+  EXPECT_EQ(probe.number, 12) << "no main button shown: Enter does nothing";
+  t.frames(2);
+  EXPECT_EQ(probe.number, 12) << "one press, one click";
+}
+
 }  // namespace

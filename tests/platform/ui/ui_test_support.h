@@ -11,7 +11,8 @@
 
 namespace bctest {
 
-// Hands the next frame the pointer edges and clicks the test asked for, then clears the edges.
+// Hands the next frame the pointer edges, Enter and clicks the test asked for, then clears the
+// edges.
 class PointerInput : public bc::InputSource {
  public:
   void sample(bc::InputState& s, double) override {
@@ -20,7 +21,8 @@ class PointerInput : public bc::InputSource {
     s.pointerReleased = next.pointerReleased;
     s.pointerHeld = next.pointerHeld;
     s.clicks = next.clicks;
-    next.pointerPressed = next.pointerReleased = false;
+    s.enterPressed = next.enterPressed;
+    next.pointerPressed = next.pointerReleased = next.enterPressed = false;
     next.clicks.clear();
   }
   bc::InputState next;

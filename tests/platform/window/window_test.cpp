@@ -16,6 +16,8 @@
 
 #include "keep_gl_driver.h"
 #include "platform/image/image.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
 
 namespace {
 
@@ -82,11 +84,18 @@ class WindowInputTest : public ::testing::Test {
     e.tfinger.y = y;
     SDL_PushEvent(&e);
   }
-  static void key(SDL_Keycode k, bool repeat = false) {
+  static void key(SDL_Keycode k, bool repeat = false, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat;
+    SDL_PushEvent(&e);
+  }
+  static void padButton(Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = button;
     SDL_PushEvent(&e);
   }
 
@@ -154,6 +163,59 @@ TEST_F(WindowInputTest, SpaceEscapeAndClosing) {
   EXPECT_TRUE(state.quit);
 }
 
+TEST_F(WindowInputTest, EnterPressesTheMainButtonAndNeverTaps) {
+  key(SDLK_RETURN);
+  sample();
+  EXPECT_TRUE(state.enterPressed);
+  EXPECT_FALSE(state.tapped()) << "Enter is not the run's tap";
+  key(SDLK_KP_ENTER);
+  key(SDLK_SPACE);
+  sample();
+  EXPECT_TRUE(state.enterPressed);
+  EXPECT_TRUE(state.spacePressed);
+  key(SDLK_RETURN, true);
+  sample();
+  EXPECT_FALSE(state.enterPressed) << "a held Enter presses once";
+}
+
+TEST_F(WindowInputTest, F11AndAltEnterToggleFullscreenAndKeepTheWindowedPlace) {
+  ASSERT_FALSE(window_->fullscreen());
+  const bc::WindowPlacement windowed = window_->placement();
+  EXPECT_FALSE(windowed.fullscreen);
+  EXPECT_EQ(windowed.width, 540);
+  key(SDLK_F11);
+  sample();
+  EXPECT_TRUE(window_->fullscreen());
+  EXPECT_FALSE(state.enterPressed || state.spacePressed || state.escapePressed);
+  bc::WindowPlacement full = window_->placement();
+  EXPECT_TRUE(full.fullscreen);
+  full.fullscreen = false;
+  EXPECT_EQ(full, windowed) << "fullscreen keeps the windowed geometry to go back to";
+  key(SDLK_RETURN, false, KMOD_LALT);
+  sample();
+  EXPECT_FALSE(window_->fullscreen());
+  EXPECT_FALSE(state.enterPressed) << "Alt+Enter is not also a press of the main button";
+  key(SDLK_RETURN, false, KMOD_RALT);
+  sample();
+  EXPECT_TRUE(window_->fullscreen());
+  window_->setFullscreen(false);
+  EXPECT_FALSE(window_->fullscreen());
+}
+
+TEST_F(WindowInputTest, GamepadAIsATapAndBIsBack) {
+  padButton(SDL_CONTROLLER_BUTTON_A);
+  sample();
+  EXPECT_TRUE(state.tapped());
+  EXPECT_FALSE(state.escapePressed);
+  padButton(SDL_CONTROLLER_BUTTON_B);
+  sample();
+  EXPECT_FALSE(state.tapped());
+  EXPECT_TRUE(state.escapePressed);
+  padButton(SDL_CONTROLLER_BUTTON_X);
+  sample();
+  EXPECT_FALSE(state.tapped() || state.escapePressed || state.enterPressed);
+}
+
 // --- the executable in a window ---
 
 struct RunResult {
@@ -161,7 +223,8 @@ struct RunResult {
   std::string out;
 };
 
-RunResult runBeatcar(const std::string& args, const std::string& env = "") {
+RunResult runBeatcar(const std::string& args, const std::string& env = "",
+                     std::filesystem::path data = {}) {
   // Tests run side by side: each run gets its own output file and save data.
   static int runs = 0;
   const std::filesystem::path dir = std::filesystem::path(BC_BINARY_DIR) / "tests/window-runs" /
@@ -172,7 +235,8 @@ RunResult runBeatcar(const std::string& args, const std::string& env = "") {
   // the driver's allocations from ours; the window and renderer are leak-checked in-process here.
   const std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + env + " " +
                           std::string(BC_BINARY_DIR) + "/beatcar --data-dir " +
-                          (dir / "data").string() + " " + args + " >" + log + " 2>&1";
+                          (data.empty() ? dir / "data" : data).string() + " " + args + " >" + log +
+                          " 2>&1";
   const int status = std::system(cmd.c_str());
   std::ifstream in(log);
   return {WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
@@ -243,6 +307,51 @@ TEST(WindowedRun, DemoSceneShowsTheWorldAndReadableText) {
       colours.insert(p.r * 64 + p.g * 8 + p.b);
     }
   EXPECT_GT(colours.size(), 25u);
+}
+
+// The stored placement, read and written with the game's own store between two runs.
+std::string storedPlacement(const std::filesystem::path& data) {
+  bc::Log log;
+  auto prefs = bc::SqlitePrefs::open(data / "prefs.db", log);
+  return prefs->getString("WindowPlacement", "");
+}
+void storePlacement(const std::filesystem::path& data, const std::string& text) {
+  bc::Log log;
+  std::filesystem::create_directories(data);
+  bc::SqlitePrefs::open(data / "prefs.db", log)->setString("WindowPlacement", text);
+}
+
+TEST(WindowedRun, PlaceSizeAndFullscreenRoundTripThroughTheStore) {
+  const auto data = std::filesystem::path(BC_BINARY_DIR) / "tests/window-runs" /
+                    ("placement-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  const std::string args = "--scene " + sweepScene() + " --frames 3";
+  struct Case {
+    const char* stored;
+    const char* after;  // nullptr: anything well-formed
+  } cases[] = {
+      {"", nullptr},                           // the first run stores where it opened
+      {"40 30 300 500 0", "40 30 300 500 0"},  // opens there, stores it back unchanged
+      {"40 30 300 500 1", "40 30 300 500 1"},  // fullscreen keeps the windowed geometry
+      {"-90000 -90000 300 500 0", nullptr},    // no display shows it: centred instead
+      {"40 30 zero 500 0", nullptr},           // damaged: ignored, replaced
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (*c.stored) storePlacement(data, c.stored);
+    const RunResult r = runBeatcar(args, "", data);
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::string after = storedPlacement(data);
+    if (c.after) {
+      EXPECT_EQ(after, c.after);
+    }
+    int x = 0, y = 0, w = 0, h = 0, f = -1;
+    ASSERT_EQ(std::sscanf(after.c_str(), "%d %d %d %d %d", &x, &y, &w, &h, &f), 5) << after;
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_GT(w, 0);
+  }
+  std::filesystem::remove_all(data);
 }
 
 // A white wall fills the view of a scene whose background is blue: in a landscape window the

@@ -1,0 +1,9 @@
+#include "app/version.h"
+
+namespace beatcar {
+
+const char* version() {
+  return BEATCAR_VERSION;
+}
+
+}  // namespace beatcar
