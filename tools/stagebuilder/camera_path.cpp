@@ -67,9 +67,9 @@ CameraPath::CameraPath(const Track& track) : start_(track.startTime()) {
       }
     }
     if (turnTime > 0 || turnFrom != turnTo) {
-      const float u =
-          turnTime > 0 ? std::clamp(static_cast<float>((t - turnStart) / turnTime), 0.0f, 1.0f)
-                       : 1.0f;
+      const float u = turnTime > 0
+                          ? std::clamp(static_cast<float>((t - turnStart) / turnTime), 0.0f, 1.0f)
+                          : 1.0f;
       now.rotation = turnFrom + (turnTo - turnFrom) * bc::ease(turnEase, u);
     }
     if (t < stop)

@@ -96,8 +96,7 @@ class PieceChecker {
   // only shown or followed; the whole run for an ambient loop.
   std::pair<double, double> momentOf(const Piece& p) const {
     if (!std::isfinite(p.volumeTime)) return {track_.startTime(), track_.endTime()};
-    if (p.kind == Kind::Static || p.kind == Kind::Follow)
-      return {p.volumeTime, p.volumeTime + 4};
+    if (p.kind == Kind::Static || p.kind == Kind::Follow) return {p.volumeTime, p.volumeTime + 4};
     double motion = p.duration;
     if (p.kind == Kind::Fall) {
       const Aabb b = worldBox(p.local, p.start, p.rotStart);
@@ -112,8 +111,8 @@ class PieceChecker {
     const double since = t - p.moveAt - 1.0 / 60;
     switch (p.kind) {
       case Kind::PingPong: {
-        const double u = std::fmod(std::max(0.0, t - track_.startTime()) /
-                                       std::max(1e-3f, p.duration), 2.0);
+        const double u =
+            std::fmod(std::max(0.0, t - track_.startTime()) / std::max(1e-3f, p.duration), 2.0);
         const auto k = static_cast<float>(u < 1 ? u : 2 - u);
         return worldBox(p.local, p.start + (p.end - p.start) * k, p.rotStart);
       }

@@ -55,9 +55,9 @@ struct Piece {
   Ease ease = Ease::Linear;
   double volumeTime = 0;  // -infinity: moves from the load on (ambient)
   std::string revive = "auto";
-  int group = 0;  // 0 shown at every checkpoint, 1 hidden from checkpoint 1 on, 2 at checkpoint 2
-  int entry = -1;
-  bool drawn = true;  // it has a mesh (not only a light or a hidden holder)  // the index of its setPieces entry; -1 for the builder's own pieces
+  int group = 0;   // 0 shown at every checkpoint, 1 hidden from checkpoint 1 on, 2 at checkpoint 2
+  int entry = -1;  // the index of its setPieces entry; -1 for the builder's own pieces
+  bool drawn = true;  // it has a mesh (not only a light or a hidden holder)
 };
 
 // The space above the floor that the car takes: no piece may enter it while the runner is there.
