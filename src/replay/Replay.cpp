@@ -63,12 +63,9 @@ bool take(const nlohmann::json& doc, const char* key, T& out, std::string& error
 std::string replayText(const Replay& r) {
   nlohmann::json events = nlohmann::json::array();
   for (const Event& e : r.events) events.push_back({e.time, kindName(e.kind)});
-  const nlohmann::json end = {{"result", r.end.result},
-                              {"rate", r.end.rate},
-                              {"stars", r.end.stars},
-                              {"mean_abs_error_ms", r.end.meanAbsErrorMs},
-                              {"time", r.end.time},
-                              {"position", r.end.position}};
+  const nlohmann::json end = {{"result", r.end.result}, {"rate", r.end.rate},
+                              {"stars", r.end.stars},   {"mean_abs_error_ms", r.end.meanAbsErrorMs},
+                              {"time", r.end.time},     {"position", r.end.position}};
   const nlohmann::json doc = {{"beatcar_replay", kFormat},
                               {"version", r.version},
                               {"stage", r.stage},

@@ -10,8 +10,8 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using replay::Replay;
+using ::testing::HasSubstr;
 
 Replay sample() {
   Replay r;

@@ -77,8 +77,8 @@ class ReplayRuns : public ::testing::TestWithParam<Recorded> {};
 TEST_P(ReplayRuns, AnAutoplayRunPlaysBackAlikeAtEveryFrameRate) {
   const fs::path work = workDir();
   const auto& p = GetParam();
-  const Result rec = run(work, "rec",
-                         "--scene " + p.stage + " --mode " + p.mode + " --autoplay --seconds 150");
+  const Result rec =
+      run(work, "rec", "--scene " + p.stage + " --mode " + p.mode + " --autoplay --seconds 150");
   ASSERT_EQ(rec.report["result"], "success") << rec.output;
   ASSERT_TRUE(fs::exists(work / "rec" / "replays" / ("best-" + p.stage + "-" + p.mode + ".json")));
   std::string error;
@@ -113,8 +113,8 @@ TEST(ReplayRun, AFailFailsAtTheSameRate) {
   const fs::path work = workDir();
   std::ofstream(work / "input.txt") << "0.5 click /Canvas/StartPage/StartButton\n1.0 tap\n"
                                        "4.0 tap\n4.2 tap\n";
-  const Result rec = run(work, "rec", "--scene Stage1 --input '" +
-                                          (work / "input.txt").string() + "' --seconds 30");
+  const Result rec = run(
+      work, "rec", "--scene Stage1 --input '" + (work / "input.txt").string() + "' --seconds 30");
   ASSERT_EQ(rec.report["result"], "fail") << rec.output;
   // A fail is the last run, never the best.
   EXPECT_FALSE(fs::exists(work / "rec" / "replays" / "best-Stage1-normal.json"));
