@@ -360,9 +360,12 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 // --- the record update ---
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
-  // A scene opened directly that is no carousel stage has no record to write.
+  // A scene opened directly that is no carousel stage has no record to write, unless it is one
+  // of the player's songs, which keeps its own.
   if (key < 0) {
     setActive(AwardObj, false);
+    if (const std::string& scene = services().scenes->activeName(); isSongStage(scene))
+      recordSongRun(*services().prefs, scene, stars, proNum, isFinsh, services().log);
     return;
   }
   bc::Prefs& prefs = *services().prefs;
