@@ -22,6 +22,7 @@
 #include "select/DirectStageStart.h"
 #include "select/LoadingManager.h"
 #include "select/ScrollRectHelper.h"
+#include "songs/SongsPage.h"
 
 namespace beatcar {
 
@@ -35,6 +36,7 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerDailyComponents(registry);
   registerSceneryComponents(registry);
   registerDecorComponents(registry);
+  registerSongsComponents(registry);
 }
 
 void applyStartOptions(const Options& options, const bc::Services& services) {

@@ -23,8 +23,7 @@ template <class Step>
 void eachHop(const std::vector<float>& mono, unsigned hop, Step step) {
   Fvec in(new_fvec(hop)), out(new_fvec(2));
   for (std::size_t at = 0; at < mono.size(); at += hop) {
-    for (unsigned i = 0; i < hop; ++i)
-      in->data[i] = at + i < mono.size() ? mono[at + i] : 0.f;
+    for (unsigned i = 0; i < hop; ++i) in->data[i] = at + i < mono.size() ? mono[at + i] : 0.f;
     step(in.get(), out.get());
   }
 }
@@ -57,7 +56,8 @@ std::optional<Line> fitLine(std::vector<std::pair<double, double>> pts, double r
     if (std::abs(den) < 1e-9) return std::nullopt;
     line.p = (n * skt - sk * st) / den;
     line.a = (st - line.p * sk) / n;
-    std::erase_if(pts, [&](auto pt) { return std::abs(line.a + line.p * pt.first - pt.second) > reject; });
+    std::erase_if(
+        pts, [&](auto pt) { return std::abs(line.a + line.p * pt.first - pt.second) > reject; });
   }
   return line;
 }
@@ -90,8 +90,7 @@ void BeatGrid::scaleTempo(double factor) {
   first = std::fmod(first, period);
 }
 
-std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate,
-                                     std::string& error) {
+std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, std::string& error) {
   BeatGrid grid;
   grid.seconds = static_cast<double>(mono.size()) / rate;
   const auto urate = static_cast<unsigned>(rate);
@@ -121,8 +120,8 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate,
     eachHop(mono, kOnsetHop, [&](fvec_t* in, fvec_t* out) {
       aubio_onset_do(onset, in, out);
       if (out->data[0] != 0)
-        grid.onsets.push_back({aubio_onset_get_last_s(onset),
-                               static_cast<float>(aubio_onset_get_descriptor(onset))});
+        grid.onsets.push_back(
+            {aubio_onset_get_last_s(onset), static_cast<float>(aubio_onset_get_descriptor(onset))});
     });
     del_aubio_onset(onset);
   }

@@ -13,8 +13,8 @@
 namespace songs {
 
 struct Onset {
-  double time = 0;      // seconds
-  float strength = 0;   // the detector's value at the attack, relative to the song's median
+  double time = 0;     // seconds
+  float strength = 0;  // the detector's value at the attack, relative to the song's median
 };
 
 struct BeatGrid {

@@ -14,8 +14,8 @@ namespace songs {
 
 struct ChildResult {
   bool ok = false;
-  std::string error;          // why not, for the player
-  std::vector<float> mono;    // the song in one channel at kGameRate
+  std::string error;        // why not, for the player
+  std::vector<float> mono;  // the song in one channel at kGameRate
 };
 
 // Runs `work` in a forked child and returns what it produced. A child that dies, stops writing

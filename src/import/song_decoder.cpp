@@ -39,8 +39,12 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
   f->at += n;
   return n;
 }
-sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t memTell(void* user) { return static_cast<MemoryFile*>(user)->at; }
+sf_count_t memWrite(const void*, sf_count_t, void*) {
+  return 0;
+}
+sf_count_t memTell(void* user) {
+  return static_cast<MemoryFile*>(user)->at;
+}
 
 bool checkShape(int channels, int rate, std::string& error) {
   if (channels < 1 || channels > kMaxChannels) {
@@ -74,7 +78,8 @@ bool appendFrames(const float* in, std::size_t frames, int channels, DecodedSong
 }
 
 constexpr const char* kTooLong = "the song lasts more than 10 minutes";
-constexpr const char* kCutShort = "the file is cut short (its header promises more sound than it holds)";
+constexpr const char* kCutShort =
+    "the file is cut short (its header promises more sound than it holds)";
 
 bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::string& error) {
   MemoryFile file{bytes};
@@ -127,7 +132,8 @@ bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::
   }
   // A file cut short reads as a shorter song without any error; its header still tells.
   const double got = static_cast<double>(out.samples.size()) / out.channels;
-  if (info.frames > 0 && info.frames != SF_COUNT_MAX && got < 0.98 * static_cast<double>(info.frames)) {
+  if (info.frames > 0 && info.frames != SF_COUNT_MAX &&
+      got < 0.98 * static_cast<double>(info.frames)) {
     error = kCutShort;
     return false;
   }

@@ -37,7 +37,6 @@ ImportResult importSong(const ImportRequest& request, const std::filesystem::pat
                         const std::filesystem::path& assetDir);
 
 // Reads "seconds a line" files (tap scripts); blank lines and # comments are skipped.
-std::optional<std::vector<double>> readTimes(const std::filesystem::path& file,
-                                             std::string& error);
+std::optional<std::vector<double>> readTimes(const std::filesystem::path& file, std::string& error);
 
 }  // namespace songs

@@ -30,7 +30,9 @@ std::string songSceneName(std::span<const std::byte> bytes) {
   return text;
 }
 
-bool isSongScene(const std::string& s) { return isSongStage(s); }
+bool isSongScene(const std::string& s) {
+  return isSongStage(s);
+}
 
 std::vector<SongEntry> listSongs(const std::filesystem::path& dataDir) {
   const SongPaths paths(dataDir);

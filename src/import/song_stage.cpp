@@ -17,17 +17,20 @@ using Json = nlohmann::json;
 namespace {
 
 struct Density {
-  int perBar;          // turns in a bar of four beats at most
-  double minBeats;     // between two turns, in beats ...
-  double minSeconds;   // ... and in seconds, whichever is longer
-  bool halfBeats;      // attacks between the beats may carry turns
+  int perBar;         // turns in a bar of four beats at most
+  double minBeats;    // between two turns, in beats ...
+  double minSeconds;  // ... and in seconds, whichever is longer
+  bool halfBeats;     // attacks between the beats may carry turns
 };
 
 Density densityOf(Difficulty d) {
   switch (d) {
-    case Difficulty::Easy: return {1, 2, 0.8, false};
-    case Difficulty::Normal: return {2, 1, 0.45, false};
-    case Difficulty::Hard: return {3, 0.5, 0.32, true};
+    case Difficulty::Easy:
+      return {1, 2, 0.8, false};
+    case Difficulty::Normal:
+      return {2, 1, 0.45, false};
+    case Difficulty::Hard:
+      return {3, 0.5, 0.32, true};
   }
   return {2, 1, 0.45, false};
 }
@@ -171,7 +174,10 @@ Layout layTurns(const BeatGrid& g, Difficulty difficulty) {
       const bool onBeat = std::fmod(b, 1.0) == 0;
       const float attack = std::min(4.f, attackAt(g, g.time(b), window));
       if (!onBeat && attack < 1.0f) continue;  // between the beats only on a clear attack
-      const double accent = !onBeat ? 0 : std::fmod(b, 4.0) == 0 ? 1.0 : std::fmod(b, 2.0) == 0 ? 0.5 : 0.2;
+      const double accent = !onBeat                  ? 0
+                            : std::fmod(b, 4.0) == 0 ? 1.0
+                            : std::fmod(b, 2.0) == 0 ? 0.5
+                                                     : 0.2;
       const double loud = std::clamp<double>(g.energy(g.time(b) - 0.05, g.time(b) + 0.2), 0.2, 1.0);
       cands.push_back({b, (attack + accent) * loud});
     }
@@ -209,6 +215,14 @@ std::vector<std::string> themeNames(const std::filesystem::path& assetDir) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
   return out;
+}
+
+std::string themeTitle(const std::string& theme, const std::filesystem::path& assetDir) {
+  std::ifstream in(assetDir / "stages" / (theme + ".json"));
+  const Json j = Json::parse(in, nullptr, false);
+  return j.is_object() && j.contains("title") && j["title"].is_string()
+             ? j["title"].get<std::string>()
+             : theme;
 }
 
 namespace {
@@ -258,8 +272,8 @@ Json describe(const std::string& scene, const std::string& title, const Json& th
   int index = 0;
   if (theme.contains("carousel") && theme["carousel"].contains("index"))
     index = theme["carousel"]["index"].get<int>();
-  d["carousel"] = {{"index", index}, {"lightControl", "0#1"}, {"previewStart", 0}, {"unlock", 0},
-                   {"commonAward", ""}, {"firstAward", ""}};
+  d["carousel"] = {{"index", index}, {"lightControl", "0#1"}, {"previewStart", 0},
+                   {"unlock", 0},    {"commonAward", ""},     {"firstAward", ""}};
   return d;
 }
 
@@ -273,8 +287,8 @@ std::optional<std::pair<std::string, std::size_t>> faultOf(const std::string& me
 
 }  // namespace
 
-BuiltStage buildSongStage(const std::string& scene, const std::string& title,
-                          const BeatGrid& grid, Layout layout, const std::string& theme,
+BuiltStage buildSongStage(const std::string& scene, const std::string& title, const BeatGrid& grid,
+                          Layout layout, const std::string& theme,
                           const std::filesystem::path& assetDir) {
   const Json themeJson = loadTheme(theme, assetDir);
   const stagebuilder::BeatTimes beats(grid.beatTimes());
@@ -294,7 +308,8 @@ BuiltStage buildSongStage(const std::string& scene, const std::string& title,
       return out;
     } catch (const std::exception& e) {
       const auto fault = faultOf(e.what());
-      if (!fault) throw std::runtime_error(std::string("the stage could not be built: ") + e.what());
+      if (!fault)
+        throw std::runtime_error(std::string("the stage could not be built: ") + e.what());
       const auto& [list, i] = *fault;
       if (list == "turns" && i < layout.turns.size()) {
         layout.turns.erase(layout.turns.begin() + static_cast<long>(i));

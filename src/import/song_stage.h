@@ -42,6 +42,8 @@ Layout layTappedTurns(const BeatGrid& grid, const std::vector<double>& taps);
 
 // The themes a song may take: the shipped stage descriptions, by file stem ("stage1", ...).
 std::vector<std::string> themeNames(const std::filesystem::path& assetDir);
+// The theme's stage title, or its name when the description cannot be read.
+std::string themeTitle(const std::string& theme, const std::filesystem::path& assetDir);
 
 struct BuiltStage {
   nlohmann::json description;  // as stored beside the song
@@ -51,8 +53,8 @@ struct BuiltStage {
 
 // Builds the stage `scene` for the song `music` (music/<music>.ogg) with the theme's look;
 // throws std::runtime_error with a reason when no playable stage comes out.
-BuiltStage buildSongStage(const std::string& scene, const std::string& title,
-                          const BeatGrid& grid, Layout layout, const std::string& theme,
+BuiltStage buildSongStage(const std::string& scene, const std::string& title, const BeatGrid& grid,
+                          Layout layout, const std::string& theme,
                           const std::filesystem::path& assetDir);
 
 }  // namespace songs

@@ -71,7 +71,7 @@ TEST_F(ImportCli, AnImportedSongIsAStageThatKeepsItsRecord) {
   EXPECT_NE(beatcar(common() + "--list-scenes").out.find(scene + "\n"), std::string::npos);
 
   const CliRun played = beatcar(common() + "--headless --autoplay --seconds 60 --report '" +
-                             (dir / "play.json").string() + "' --scene " + scene);
+                                (dir / "play.json").string() + "' --scene " + scene);
   ASSERT_EQ(played.code, 0) << played.out;
   const auto report = readJson(dir / "play.json");
   EXPECT_EQ(report["result"], "success");
@@ -83,18 +83,25 @@ TEST_F(ImportCli, AnImportedSongIsAStageThatKeepsItsRecord) {
                  value.get<std::string>().rfind("1#", 0) == 0)
         << key;
 
-  // A new process: the record and the song are still there.
-  const CliRun home = beatcar(common() + "--headless --frames 2 --report '" +
-                           (dir / "home.json").string() + "'");
+  // A new process: the record and the song are still there, and the songs page lists it.
+  std::ofstream(dir / "open-page.txt") << "0.5 click /Canvas/HomePage/ItemsObj/SongsButton\n";
+  const CliRun home =
+      beatcar(common() + "--headless --seconds 1 --input '" + (dir / "open-page.txt").string() +
+              "' --report '" + (dir / "home.json").string() + "'");
   ASSERT_EQ(home.code, 0) << home.out;
-  EXPECT_EQ(readJson(dir / "home.json")["prefs"][scene], "1#3#100");
-  const auto listed = songs::listSongs(data);
-  ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0].scene, scene);
-  EXPECT_EQ(listed[0].title, "my song");
-  EXPECT_EQ(listed[0].theme, "stage4");
-  EXPECT_EQ(listed[0].difficulty, "hard");
-  EXPECT_NEAR(listed[0].bpm, 128, 0.5);
+  const auto homeReport = readJson(dir / "home.json");
+  EXPECT_EQ(homeReport["prefs"][scene], "1#3#100");
+  bool listed = false;
+  for (const auto& line : homeReport["log"])
+    listed |= line["text"] == "songs: the page lists 1 song(s): " + scene + " ★★★ 100%";
+  EXPECT_TRUE(listed) << homeReport["log"].dump(1);
+  const auto songs = songs::listSongs(data);
+  ASSERT_EQ(songs.size(), 1u);
+  EXPECT_EQ(songs[0].scene, scene);
+  EXPECT_EQ(songs[0].title, "my song");
+  EXPECT_EQ(songs[0].theme, "stage4");
+  EXPECT_EQ(songs[0].difficulty, "hard");
+  EXPECT_NEAR(songs[0].bpm, 128, 0.5);
 }
 
 TEST_F(ImportCli, TappedTurnsBecomeTheStagesTurnsAndBadFilesChangeNothing) {

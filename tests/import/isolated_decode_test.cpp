@@ -14,15 +14,33 @@ TEST(IsolatedDecode, TheChildsFateNeverReachesTheParent) {
     std::function<songs::ChildResult()> work;
     const char* error;
   } cases[] = {
-      {"crash", [] { std::raise(SIGSEGV); return songs::ChildResult{}; },
+      {"crash",
+       [] {
+         std::raise(SIGSEGV);
+         return songs::ChildResult{};
+       },
        "the decoder crashed on this file (Segmentation fault)"},
-      {"abort", [] { std::abort(); return songs::ChildResult{}; },
+      {"abort",
+       [] {
+         std::abort();
+         return songs::ChildResult{};
+       },
        "the decoder crashed on this file (Aborted)"},
-      {"hang", [] { std::this_thread::sleep_for(std::chrono::seconds(30)); return songs::ChildResult{}; },
+      {"hang",
+       [] {
+         std::this_thread::sleep_for(std::chrono::seconds(30));
+         return songs::ChildResult{};
+       },
        "the decoder took too long on this file"},
-      {"flood", [] { return songs::ChildResult{true, "", std::vector<float>(5000, 0.5f)}; },
+      {"flood",
+       [] {
+         return songs::ChildResult{true, "", std::vector<float>(5000, 0.5f)};
+       },
        "the decoder answered nonsense"},
-      {"refusal", [] { return songs::ChildResult{false, "it is not a song", {}}; },
+      {"refusal",
+       [] {
+         return songs::ChildResult{false, "it is not a song", {}};
+       },
        "it is not a song"},
       {"throw", []() -> songs::ChildResult { throw std::runtime_error("out of luck"); },
        "out of luck"},
@@ -34,7 +52,10 @@ TEST(IsolatedDecode, TheChildsFateNeverReachesTheParent) {
     EXPECT_TRUE(r.mono.empty()) << c.what;
   }
   const auto r = songs::runIsolated(
-      [] { return songs::ChildResult{true, "", std::vector<float>{0.25f, -1.f, 3.f}}; }, 5, 1000);
+      [] {
+        return songs::ChildResult{true, "", std::vector<float>{0.25f, -1.f, 3.f}};
+      },
+      5, 1000);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.mono, (std::vector<float>{0.25f, -1.f, 3.f}));
 }

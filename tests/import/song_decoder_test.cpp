@@ -6,10 +6,10 @@
 #include <fstream>
 #include <random>
 
+#include "import/scratch_dir.h"
 #include "import/song_decoder.h"
 #include "import/song_import.h"
 #include "import/song_library.h"
-#include "import/scratch_dir.h"
 #include "import/song_synth.h"
 
 namespace {
@@ -26,7 +26,8 @@ std::vector<std::byte> readFile(const fs::path& f) {
 
 void writeFile(const fs::path& f, const std::vector<std::byte>& bytes) {
   std::ofstream out(f, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 struct FormatCase {
@@ -106,7 +107,8 @@ TEST(ImportRefuses, BadFilesWithAReasonAndChangeNothing) {
   std::mt19937 rng(7);
   for (auto& b : noise) b = static_cast<std::byte>(rng());
   writeFile(dir / "noise.ogg", noise);
-  auto tagged = noise;  // an ID3 tag in front of noise: sent to the MP3 decoder, which finds nothing
+  auto tagged =
+      noise;  // an ID3 tag in front of noise: sent to the MP3 decoder, which finds nothing
   tagged[0] = std::byte{'I'}, tagged[1] = std::byte{'D'}, tagged[2] = std::byte{'3'};
   writeFile(dir / "noise.mp3", tagged);
   std::string text = "this is a shopping list, not a song\n";
@@ -125,8 +127,10 @@ TEST(ImportRefuses, BadFilesWithAReasonAndChangeNothing) {
       {"list.wav", "list.wav: it is not a music file we can read (OGG, WAV, FLAC or MP3)"},
       {"cut.wav", "cut.wav: the file is cut short"},
       {"cut.flac", "cut.flac: the "},
-      {"short.ogg", "short.ogg: the song lasts 12 s; a song must last from 30 seconds to 10 minutes"},
-      {"long.wav", "long.wav: the song lasts 620 s; a song must last from 30 seconds to 10 minutes"},
+      {"short.ogg",
+       "short.ogg: the song lasts 12 s; a song must last from 30 seconds to 10 minutes"},
+      {"long.wav",
+       "long.wav: the song lasts 620 s; a song must last from 30 seconds to 10 minutes"},
   };
   for (const auto& c : cases) {
     songs::ImportRequest req;

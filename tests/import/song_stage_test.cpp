@@ -29,9 +29,9 @@ const songs::BeatGrid& heldSongGrid() {
 TEST(LayTurns, DensityGrowsWithDifficultyAndGapsHold) {
   const auto& g = heldSongGrid();
   std::size_t previous = 0;
-  for (auto [d, minGap] : {std::pair{songs::Difficulty::Easy, 0.8},
-                           std::pair{songs::Difficulty::Normal, 0.45},
-                           std::pair{songs::Difficulty::Hard, 0.32}}) {
+  for (auto [d, minGap] :
+       {std::pair{songs::Difficulty::Easy, 0.8}, std::pair{songs::Difficulty::Normal, 0.45},
+        std::pair{songs::Difficulty::Hard, 0.32}}) {
     const songs::Layout l = songs::layTurns(g, d);
     EXPECT_GT(l.turns.size(), previous) << songs::difficultyName(d);
     previous = l.turns.size();
@@ -67,17 +67,18 @@ TEST(BuildSongStage, EveryThemeBuildsAPlayableStage) {
   const auto themes = songs::themeNames(BC_ASSET_DIR);
   ASSERT_GE(themes.size(), 6u);
   for (const auto& theme : themes) {
-    const auto built = songs::buildSongStage("Song0000abcd", "test", g,
-                                             songs::layTurns(g, songs::Difficulty::Hard), theme,
-                                             BC_ASSET_DIR);
+    const auto built =
+        songs::buildSongStage("Song0000abcd", "test", g,
+                              songs::layTurns(g, songs::Difficulty::Hard), theme, BC_ASSET_DIR);
     EXPECT_EQ(built.description["theme"], theme);
     EXPECT_GE(built.description["turns"].size(), 40u) << theme;
     EXPECT_LE(built.droppedTurns, 10) << theme;
     EXPECT_TRUE(built.scene.contains("objects")) << theme;
   }
-  EXPECT_THROW(songs::buildSongStage("Song0000abcd", "t", g, songs::layTurns(g, songs::Difficulty::Easy),
-                                     "nosuchtheme", BC_ASSET_DIR),
-               std::runtime_error);
+  EXPECT_THROW(
+      songs::buildSongStage("Song0000abcd", "t", g, songs::layTurns(g, songs::Difficulty::Easy),
+                            "nosuchtheme", BC_ASSET_DIR),
+      std::runtime_error);
 }
 
 TEST(BuildSongStage, TappedTurnsBecomeTheStagesTurns) {
@@ -89,8 +90,7 @@ TEST(BuildSongStage, TappedTurnsBecomeTheStagesTurns) {
                                            songs::layTappedTurns(g, taps), "stage2", BC_ASSET_DIR);
   const auto turns = built.description["turns"].get<std::vector<double>>();
   ASSERT_EQ(turns.size(), taps.size());
-  for (std::size_t i = 0; i < taps.size(); ++i)
-    EXPECT_NEAR(g.time(turns[i]), taps[i], 0.005) << i;
+  for (std::size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(g.time(turns[i]), taps[i], 0.005) << i;
   EXPECT_EQ(built.droppedTurns, 0);
 }
 

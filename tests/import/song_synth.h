@@ -67,7 +67,8 @@ struct SynthSong {
     const std::vector<float> m = mono();
     std::vector<float> frames(m.size() * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < m.size(); ++i)
-      for (int c = 0; c < channels; ++c) frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = m[i];
+      for (int c = 0; c < channels; ++c)
+        frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = m[i];
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -79,7 +80,8 @@ struct SynthSong {
     bool ok = true;
     for (std::size_t at = 0; at < m.size() && ok; at += 4096) {
       const auto count = static_cast<sf_count_t>(std::min<std::size_t>(4096, m.size() - at));
-      ok = sf_writef_float(sf, frames.data() + at * static_cast<std::size_t>(channels), count) == count;
+      ok = sf_writef_float(sf, frames.data() + at * static_cast<std::size_t>(channels), count) ==
+           count;
     }
     return sf_close(sf) == 0 && ok;
   }
