@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/version.h"
+#include "core/Version.h"
 
 namespace beatcar {
 
@@ -86,6 +86,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--beat-taps", o.beatTaps,
                  "with --import: taps along the beat, seconds a line, that set the beat grid")
       ->check(CLI::ExistingFile);
+  auto* replayOpt = app.add_option("--replay", o.replayFile,
+                                   "play a recorded run (a file of the data dir's replays/)");
+  replayOpt->excludes("--autoplay");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -59,7 +59,8 @@ std::string findZenity() {
   std::size_t from = 0;
   while (from <= dirs.size()) {
     const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(from, to - from)) / "zenity";
+    const std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(from, to - from)) / "zenity";
     if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
     from = to + 1;
   }
@@ -74,13 +75,14 @@ std::string askForFile(const std::string& zenity, const std::string& title) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const std::string filter = "--file-filter=*.ogg *.oga *.wav *.flac *.mp3 *.OGG *.WAV *.FLAC *.MP3";
+  const std::string filter =
+      "--file-filter=*.ogg *.oga *.wav *.flac *.mp3 *.OGG *.WAV *.FLAC *.MP3";
   const std::string titleArg = "--title=" + title;
   const char* argv[] = {zenity.c_str(), "--file-selection", titleArg.c_str(), filter.c_str(),
                         nullptr};
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, zenity.c_str(), &actions, nullptr, const_cast<char**>(argv),
-                             environ);
+  const int rc =
+      posix_spawn(&pid, zenity.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   std::string out;

@@ -29,8 +29,8 @@ class SongsPage : public bc::Behaviour {
   bc::Object* SongContent = nullptr;  // the song list's content; rows become its children
   bc::Template SongItem;              // children: title, info, record texts
   bc::Object* FileContent = nullptr;
-  bc::Template FileItem;              // children: name, folder texts
-  bc::Text* EmptyText = nullptr;      // shown while there is no song
+  bc::Template FileItem;          // children: name, folder texts
+  bc::Text* EmptyText = nullptr;  // shown while there is no song
   bc::Text* StatusText = nullptr;
   bc::Text* ThemeText = nullptr;
   bc::Text* DifficultyText = nullptr;
