@@ -96,7 +96,7 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return fail("cannot be read");
   }
-  const std::string scene = songSceneName(bytes);
+  const std::string scene = isSongScene(req.scene) ? req.scene : songSceneName(bytes);
 
   const SongPaths paths(dataDir);
   Scratch scratch{paths.root / (".partial-" + std::to_string(::getpid()))};
@@ -124,12 +124,13 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
   try {
     Layout layout =
         req.turnTaps ? layTappedTurns(*grid, *req.turnTaps) : layTurns(*grid, req.difficulty);
-    built = buildSongStage(scene, titleOf(req.file), *grid, std::move(layout), req.theme, assetDir);
+    built = buildSongStage(scene, req.title.empty() ? titleOf(req.file) : req.title, *grid,
+                           std::move(layout), req.theme, assetDir);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
   built.description["song"] = {
-      {"file", name},
+      {"file", req.sourceName.empty() ? name : req.sourceName},
       {"bpm", std::round(grid->bpm() * 100) / 100},
       {"firstBeat", grid->first},
       {"seconds", grid->seconds},
@@ -152,6 +153,30 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
   r.scene = scene;
   r.bpm = grid->bpm();
   r.turns = static_cast<int>(built.description["turns"].size());
+  return r;
+}
+
+}  // namespace songs
+
+namespace songs {
+
+std::optional<ImportRequest> relayRequest(const std::filesystem::path& dataDir,
+                                          const std::string& scene) {
+  if (!isSongScene(scene)) return std::nullopt;
+  const SongPaths paths(dataDir);
+  std::ifstream in(paths.descriptions / (scene + ".json"));
+  const auto d = nlohmann::json::parse(in, nullptr, false);
+  if (!d.is_object() || !std::filesystem::exists(paths.music / (scene + ".ogg")))
+    return std::nullopt;
+  ImportRequest r;
+  r.file = paths.music / (scene + ".ogg");
+  r.scene = scene;
+  r.title = d.value("title", scene);
+  r.theme = d.value("theme", "stage1");
+  if (auto it = d.find("song"); it != d.end() && it->is_object()) {
+    r.difficulty = parseDifficulty(it->value("difficulty", "normal")).value_or(Difficulty::Normal);
+    r.sourceName = it->value("file", "");
+  }
   return r;
 }
 

@@ -23,7 +23,15 @@ struct ImportRequest {
   std::vector<double> beatTaps;
   // "Tap your song": the player's turns (seconds of music) instead of the automatic ones.
   std::optional<std::vector<double>> turnTaps;
+  // Laying a stored song again (another tempo, difficulty or theme): its scene and title stay,
+  // and with them its record. Empty: a new song named after the file's bytes.
+  std::string scene, title, sourceName;
 };
+
+// The request that lays the stored song `scene` again from its own copy in the data dir, with
+// the theme and difficulty it has; nullopt when it is not there.
+std::optional<ImportRequest> relayRequest(const std::filesystem::path& dataDir,
+                                          const std::string& scene);
 
 struct ImportResult {
   bool ok = false;

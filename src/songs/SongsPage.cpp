@@ -174,6 +174,17 @@ void SongsPage::importFile(const std::filesystem::path& file) {
   });
 }
 
+void SongsPage::relay(const std::string& scene, double tempoFactor) {
+  if (importing()) return;
+  auto req = songs::relayRequest(dataDir_, scene);
+  if (!req) return;
+  req->tempoFactor = tempoFactor;
+  setStatus(with(kImporting, req->title));
+  job_ = std::async(std::launch::async, [r = *req, data = dataDir_, assets = assetDir_] {
+    return songs::importSong(r, data, assets);
+  });
+}
+
 void SongsPage::onUpdate() {
   using namespace std::chrono_literals;
   if (browse_.valid() && browse_.wait_for(0s) == std::future_status::ready) {
@@ -238,6 +249,10 @@ void SongsPage::refreshSongs() {
                 difficultyLabel(s.difficulty);
     if (auto* t = label(row, 2)) t->text = recordText(*services().prefs, s.scene);
     if (auto* b = row.get<bc::Button>()) b->addListener([this, scene = s.scene] { play(scene); });
+    for (auto [child, factor] : {std::pair{3u, 0.5}, std::pair{4u, 2.0}})
+      if (bc::Object* o = row.child(child))
+        if (auto* b = o->get<bc::Button>())
+          b->addListener([this, scene = s.scene, f = factor] { relay(scene, f); });
   }
   if (EmptyText) EmptyText->object().setActive(songs_.empty());
   if (services().log) {

@@ -3,9 +3,11 @@
 // The upper list holds the imported songs (title, tempo, theme, difficulty, best record); a press
 // on one plays it. The lower list holds the music files found in ~/Music and the data dir's
 // import/ folder; a press on one imports it with the theme and difficulty the two buttons show
-// (a press on either moves it on). "选择文件…" opens zenity's file dialog where zenity is
-// installed. An import runs on a worker thread (the decoding itself in a child process), so the
-// page keeps drawing; the status line says what it is doing and why a file was refused.
+// (a press on either moves it on). The "½×" and "2×" buttons of a song lay it again at half or
+// twice the tempo the tracker found, keeping its record. "选择文件…" opens zenity's file dialog
+// where zenity is installed. An import runs on a worker thread (the decoding itself in a child
+// process), so the page keeps drawing; the status line says what it is doing and why a file was
+// refused.
 #pragma once
 
 #include <filesystem>
@@ -27,7 +29,7 @@ class SongsPage : public bc::Behaviour {
  public:
   bc::Object* Page = nullptr;
   bc::Object* SongContent = nullptr;  // the song list's content; rows become its children
-  bc::Template SongItem;              // children: title, info, record texts
+  bc::Template SongItem;  // children: title, info, record texts; halve and double tempo buttons
   bc::Object* FileContent = nullptr;
   bc::Template FileItem;          // children: name, folder texts
   bc::Text* EmptyText = nullptr;  // shown while there is no song
@@ -56,6 +58,8 @@ class SongsPage : public bc::Behaviour {
   // Imports a file with the page's theme and difficulty (on the worker thread).
   void importFile(const std::filesystem::path& file);
   void play(const std::string& scene);
+  // Lays a stored song again at `tempoFactor` times its tempo (the player's halve / double).
+  void relay(const std::string& scene, double tempoFactor);
   bool importing() const { return job_.valid(); }
 
  private:

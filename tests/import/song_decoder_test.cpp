@@ -145,3 +145,38 @@ TEST(ImportRefuses, BadFilesWithAReasonAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImportRelay, AStoredSongIsLaidAgainUnderItsOwnName) {
+  const auto dir = songs_test::scratchDir();
+  const auto data = dir / "data";
+  songs_test::SynthSong song;
+  song.seconds = 45;
+  ASSERT_TRUE(song.write(dir / "Tempo Test.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+  songs::ImportRequest req;
+  req.file = dir / "Tempo Test.ogg";
+  req.theme = "stage5";
+  req.difficulty = songs::Difficulty::Hard;
+  const auto first = songs::importSong(req, data, BC_ASSET_DIR);
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_NEAR(first.bpm, 128, 0.5);
+
+  auto again = songs::relayRequest(data, first.scene);
+  ASSERT_TRUE(again);
+  again->tempoFactor = 0.5;
+  const auto halved = songs::importSong(*again, data, BC_ASSET_DIR);
+  ASSERT_TRUE(halved.ok) << halved.error;
+  EXPECT_EQ(halved.scene, first.scene);
+  EXPECT_NEAR(halved.bpm, 64, 0.25);
+  const auto listed = songs::listSongs(data);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].title, "Tempo Test");
+  EXPECT_EQ(listed[0].theme, "stage5");
+  EXPECT_EQ(listed[0].difficulty, "hard");
+  EXPECT_NEAR(listed[0].bpm, 64, 0.25);
+  EXPECT_FALSE(songs::relayRequest(data, "Song00000000"));
+  EXPECT_FALSE(songs::relayRequest(data, "../etc"));
+}
+
+}  // namespace
