@@ -15,6 +15,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/time/clock.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/StageStart.h"
 
@@ -211,11 +212,15 @@ void ScrollRectHelper::BtnRightGo() {
 }
 
 void ScrollRectHelper::startMusicHandler() {
+  const bc::Object* card = entry(listItem, currentMusicIndex);
+  const bc::UiImage* cover = card ? card->get<bc::UiImage>() : nullptr;
   startStage({.index = currentMusicIndex,
               .isNormal = currentIsNormal,
               .playable = currentMusicLineCanShow,
               .scene = entry(stageName, currentMusicIndex),
-              .lightControl = entry(lightControl, currentMusicIndex)},
+              .lightControl = entry(lightControl, currentMusicIndex),
+              .title = entry(titleList, currentMusicIndex),
+              .cover = cover ? cover->sprite : nullptr},
              services());
 }
 
@@ -381,4 +386,5 @@ void ScrollRectHelper::selectCard(int index) {
 void registerSelectComponents(bc::ComponentRegistry& registry) {
   registry.add<ScrollRectHelper>("ScrollRectHelper");
   registry.add<LoadingManager>("LoadingManager");
+  registry.add<LoadingCard>("LoadingCard");
 }
