@@ -33,8 +33,7 @@ void LoadingCard::onUpdate() {
     shown_ = (shown_ + 1) % tips.size();
     tip->text = tips[shown_];
   }
-  const float alpha =
-      std::clamp(std::min(age_, tipSeconds - age_) / kFadeSeconds, 0.0f, 1.0f);
+  const float alpha = std::clamp(std::min(age_, tipSeconds - age_) / kFadeSeconds, 0.0f, 1.0f);
   tip->color = tipColor_;
   tip->color.a = tipColor_.a * alpha;
 }

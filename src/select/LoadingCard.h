@@ -23,10 +23,10 @@ class LoadingCard : public bc::Behaviour {
 
   static constexpr float kFadeSeconds = 0.25f;
 
-  bc::Object* card = nullptr;   // scene-set: hidden without a title
+  bc::Object* card = nullptr;    // scene-set: hidden without a title
   bc::UiImage* cover = nullptr;  // scene-set
-  bc::Text* title = nullptr;    // scene-set
-  bc::Text* tip = nullptr;      // scene-set
+  bc::Text* title = nullptr;     // scene-set
+  bc::Text* tip = nullptr;       // scene-set
   std::vector<std::string> tips;
   float tipSeconds = 2.5f;
 

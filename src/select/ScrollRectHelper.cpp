@@ -9,6 +9,7 @@
 #include "core/SavedData.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
+#include "platform/ads/ads.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
@@ -107,6 +108,7 @@ void ScrollRectHelper::onCreate() {
 
   InitData();
   refreshStagesLockStatus();
+  handShowcase();
 
   // A page index is a stage index, so pages hold one card each whatever the scene says.
   const int perPage = std::max(pageCount, 1);
@@ -209,6 +211,20 @@ void ScrollRectHelper::BtnLeftGo() {
 void ScrollRectHelper::BtnRightGo() {
   nowindex = std::clamp(nowindex + 1, 0.0f, std::max(pageIndex, 0.0f));
   targetPos = pageValue(static_cast<int>(nowindex));
+}
+
+void ScrollRectHelper::handShowcase() {
+  bc::AdsService* ads = services().ads;
+  if (!ads) return;
+  std::vector<bc::ShowcaseItem> items;
+  for (int i = 0; i < static_cast<int>(listItem.size()); ++i) {
+    const bc::Object* card = listItem[static_cast<size_t>(i)];
+    const bc::UiImage* cover = card ? card->get<bc::UiImage>() : nullptr;
+    const std::string scene = entry(stageName, i);
+    if (!cover || !cover->sprite || scene.empty() || scene == "-1") continue;
+    items.push_back({cover->sprite, entry(titleList, i)});
+  }
+  ads->setShowcase(std::move(items));
 }
 
 void ScrollRectHelper::startMusicHandler() {
