@@ -60,6 +60,13 @@ void applyRunStartOptions(const std::string& mode, std::optional<int> checkpoint
   }
 }
 
+void startPractice(int speed, int checkpoint) {
+  GmaeAtribute::runKind = RunKind::Practice;
+  GmaeAtribute::runSpeed = speed;
+  GmaeAtribute::practiceCheckPoint = checkpoint;
+  GmaeAtribute::currentStageCheckPoint = checkpoint;
+}
+
 nlohmann::json sharedStateReport() {
   nlohmann::json j;
 #define GMAE_ATRIBUTE_REPORT(type, name, start) j[#name] = reportValue(GmaeAtribute::name);
