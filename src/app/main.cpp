@@ -336,6 +336,7 @@ int main(int argc, char** argv) {
       wo.position.reset();
       wo.fullscreen = false;
     }
+    wo.paced = !opt.fixedStep;
     window = bc::Window::open(wo, why);
     if (window) {
       std::string iconWhy;
@@ -449,9 +450,18 @@ int main(int argc, char** argv) {
       const auto size = window->drawableSize();
       ui.setWindowSize(size.x, size.y);
       renderer->setDrawableSize(size.x, size.y);
-      engine.frame(std::min(elapsed, kMaxFrameDt), elapsed);
+      const double step = std::min(elapsed, kMaxFrameDt);
+      // On the simulated clock with screenshots, only the frames that are kept are drawn.
+      const bool draw = !opt.fixedStep || opt.screenshotFile.empty() ||
+                        (shotPending && engine.seconds() + step >= shotAt - 1e-9);
+      engine.setDrawing(draw);
+      engine.frame(step, elapsed);
       simSeconds = engine.seconds();
       if (shotPending && engine.seconds() >= shotAt) {
+        if (!draw) {  // the frame clock rounded past the forecast: draw the frame as it stands
+          engine.setDrawing(true);
+          engine.drawFrame();
+        }
         std::string why;
         const std::string file = opt.screenshotEvery ? numberedShot(opt.screenshotFile, shotIndex++)
                                                      : opt.screenshotFile;
@@ -466,7 +476,10 @@ int main(int argc, char** argv) {
       }
       if (stallDue())
         std::this_thread::sleep_for(std::chrono::duration<double>(beatcar::Options::kStallSeconds));
-      window->present();
+      if (engine.drawing())
+        window->present();
+      else
+        window->pumpEvents();
       if (input.quit || scenes.quitRequested()) break;
       if (opt.fixedStep) continue;
       const auto now = Steady::now();
