@@ -10,6 +10,9 @@ void setStageLights(const std::string& lightControl) {
 
 void setStageStartState(int stageIndex, bool isNormal, const std::string& lightControl,
                         int carHelpLine) {
+  // A stage started from the carousel is a normal run unless a practice start says otherwise.
+  GmaeAtribute::runKind = RunKind::Normal;
+  GmaeAtribute::runSpeed = 100;
   GmaeAtribute::currentStageCheckPoint = 0;
   setStageLights(lightControl);
   GmaeAtribute::carHelpLineNum = carHelpLine;

@@ -1,5 +1,7 @@
 #include "select/ScrollRectHelper.h"
 
+#include "select/PracticeSetup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -210,13 +212,16 @@ void ScrollRectHelper::BtnRightGo() {
   targetPos = pageValue(static_cast<int>(nowindex));
 }
 
+StageChoice ScrollRectHelper::currentChoice() const {
+  return {.index = currentMusicIndex,
+          .isNormal = currentIsNormal,
+          .playable = currentMusicLineCanShow,
+          .scene = entry(stageName, currentMusicIndex),
+          .lightControl = entry(lightControl, currentMusicIndex)};
+}
+
 void ScrollRectHelper::startMusicHandler() {
-  startStage({.index = currentMusicIndex,
-              .isNormal = currentIsNormal,
-              .playable = currentMusicLineCanShow,
-              .scene = entry(stageName, currentMusicIndex),
-              .lightControl = entry(lightControl, currentMusicIndex)},
-             services());
+  startStage(currentChoice(), services());
 }
 
 void ScrollRectHelper::clickLeftTab() {
@@ -381,4 +386,5 @@ void ScrollRectHelper::selectCard(int index) {
 void registerSelectComponents(bc::ComponentRegistry& registry) {
   registry.add<ScrollRectHelper>("ScrollRectHelper");
   registry.add<LoadingManager>("LoadingManager");
+  registry.add<PracticeSetup>("PracticeSetup");
 }
