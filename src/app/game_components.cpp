@@ -20,6 +20,7 @@
 #include "runpages/ShowPageManager.h"
 #include "scenery/SceneryComponents.h"
 #include "select/DirectStageStart.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/ScrollRectHelper.h"
 
@@ -47,6 +48,9 @@ void applyStartOptions(const Options& options, const bc::Services& services) {
 void restoreGameStatics() {
   restoreSharedStateDefaults();
   LoadingManager::nextSceneName = LoadingManager::kFirstNextScene;
+  LoadingCard::nextStageTitle.clear();
+  LoadingCard::nextStageCover.reset();
+  LoadingCard::nextTip = 0;
   AwardLists::lastCommonAwardDatas.clear();
   AwardLists::lastFirstAwardDatas.clear();
   ShowPageManager::lastResult = ShowPageManager::kNoResult;

@@ -11,12 +11,14 @@
 #include "core/SavedData.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
+#include "platform/ads/ads.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/time/clock.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/StageStart.h"
 
@@ -108,6 +110,7 @@ void ScrollRectHelper::onCreate() {
 
   InitData();
   refreshStagesLockStatus();
+  handShowcase();
 
   // A page index is a stage index, so pages hold one card each whatever the scene says.
   const int perPage = std::max(pageCount, 1);
@@ -212,12 +215,30 @@ void ScrollRectHelper::BtnRightGo() {
   targetPos = pageValue(static_cast<int>(nowindex));
 }
 
+void ScrollRectHelper::handShowcase() {
+  bc::AdsService* ads = services().ads;
+  if (!ads) return;
+  std::vector<bc::ShowcaseItem> items;
+  for (int i = 0; i < static_cast<int>(listItem.size()); ++i) {
+    const bc::Object* card = listItem[static_cast<size_t>(i)];
+    const bc::UiImage* cover = card ? card->get<bc::UiImage>() : nullptr;
+    const std::string scene = entry(stageName, i);
+    if (!cover || !cover->sprite || scene.empty() || scene == "-1") continue;
+    items.push_back({cover->sprite, entry(titleList, i)});
+  }
+  ads->setShowcase(std::move(items));
+}
+
 StageChoice ScrollRectHelper::currentChoice() const {
+  const bc::Object* card = entry(listItem, currentMusicIndex);
+  const bc::UiImage* cover = card ? card->get<bc::UiImage>() : nullptr;
   return {.index = currentMusicIndex,
           .isNormal = currentIsNormal,
           .playable = currentMusicLineCanShow,
           .scene = entry(stageName, currentMusicIndex),
-          .lightControl = entry(lightControl, currentMusicIndex)};
+          .lightControl = entry(lightControl, currentMusicIndex),
+          .title = entry(titleList, currentMusicIndex),
+          .cover = cover ? cover->sprite : nullptr};
 }
 
 void ScrollRectHelper::startMusicHandler() {
@@ -387,4 +408,5 @@ void registerSelectComponents(bc::ComponentRegistry& registry) {
   registry.add<ScrollRectHelper>("ScrollRectHelper");
   registry.add<LoadingManager>("LoadingManager");
   registry.add<PracticeSetup>("PracticeSetup");
+  registry.add<LoadingCard>("LoadingCard");
 }

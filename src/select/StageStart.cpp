@@ -9,6 +9,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 
 namespace {
@@ -49,6 +50,13 @@ void openStage(const StageChoice& choice, const bc::Services& services) {
   setStageStartState(choice.index, choice.isNormal, choice.lightControl, helpLine);
 }
 
+void loadStage(const StageChoice& choice, const bc::Services& services) {
+  LoadingManager::nextSceneName = choice.scene;
+  LoadingCard::nextStageTitle = choice.title;
+  LoadingCard::nextStageCover = choice.cover;
+  services.scenes->load("Loading");
+}
+
 }  // namespace
 
 void startStage(const StageChoice& choice, const bc::Services& services) {
@@ -58,8 +66,7 @@ void startStage(const StageChoice& choice, const bc::Services& services) {
                spendableBalance(prefs, prefkey::MainShandian, services.log) - 1);
   refreshWalletView();
   openStage(choice, services);
-  LoadingManager::nextSceneName = choice.scene;
-  services.scenes->load("Loading");
+  loadStage(choice, services);
 }
 
 void startPracticeStage(const StageChoice& choice, int speed, int checkpoint,
@@ -68,6 +75,5 @@ void startPracticeStage(const StageChoice& choice, int speed, int checkpoint,
   openStage(choice, services);
   startPractice(speed, checkpoint);
   GmaeAtribute::isShowStart = false;  // the first tap starts the practice
-  LoadingManager::nextSceneName = choice.scene;
-  services.scenes->load("Loading");
+  loadStage(choice, services);
 }
