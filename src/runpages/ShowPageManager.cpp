@@ -20,6 +20,7 @@
 #include "platform/scene/world.h"
 #include "runpages/PauseManager.h"
 #include "runpages/RunnerLink.h"
+#include "runpages/SongProgress.h"
 
 namespace {
 
@@ -438,4 +439,5 @@ RunnerLink* ShowPageManager::runner() const {
 void registerRunpagesComponents(bc::ComponentRegistry& registry) {
   registry.add<ShowPageManager>("ShowPageManager");
   registry.add<PauseManager>("PauseManager");
+  registry.add<SongProgress>("SongProgress");
 }

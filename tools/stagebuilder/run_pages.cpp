@@ -148,6 +148,24 @@ Json runButtons() {
   scene::add(counter, "components", text("获得星数：0", 44, kGold));
   scene::add(run, "children", std::move(counter));
 
+  // A thin line along the top edge fills with the song.
+  const Vec2 line(1000, 10);
+  Json progress = rect("SongProgress", Vec2(0.5f, 1), Vec2(0, -14), line);
+  scene::add(progress, "components",
+             sprite(kPillShape, Vec4(kPanelDeep.x, kPanelDeep.y, kPanelDeep.z, 0.7f)));
+  Json fill = rect("Fill", Vec2(0.5f), Vec2(0), line);
+  scene::add(fill, "components",
+             scene::component("Image", {{"sprite", kPillShape},
+                                        {"color", scene::color(kGold)},
+                                        {"fillMethod", "Horizontal"},
+                                        {"fillAmount", 0},
+                                        {"raycastTarget", false}}));
+  scene::add(progress, "children", std::move(fill));
+  scene::add(progress, "components",
+             scene::component("SongProgress",
+                              {{"fill", std::string(kCanvasPath) + "/RunUI/SongProgress/Fill"}}));
+  scene::add(run, "children", std::move(progress));
+
   roundButton(run, "LineButton", Vec2(-100, -110), kGuideIcon, "引导",
               "ShowPageManager.LineClickHandler");
   roundButton(run, "LightButton", Vec2(-100, -290), kHeadlightIcon, "车灯",
