@@ -259,8 +259,9 @@ Json resultPage() {
   // The success headline carries the burst behind the stars and the unlit sockets (shown with it,
   // drawn before the star row); the lit stars pop up over them as the page's tween scales them.
   Json headline = rect("SuccessImage", Vec2(0.5f), Vec2(0, 620), Vec2(900, 180));
-  Json burst =
-      picture("Burst", kBurstIcon, Vec2(0, -220), Vec2(620), Vec4(kGold.x, kGold.y, kGold.z, 0.3f));
+  Json burst = picture("Burst", kBurstIcon, Vec2(0, -220), Vec2(600),
+                       Vec4(kGold.x, kGold.y, kGold.z, 0.45f));
+  scene::add(burst, "components", scene::component("SuccessBurst"));
   scene::add(headline, "children", std::move(burst));
   Json title = stretch("Title");
   scene::add(title, "components", text("挑战成功", 92, kGold));
