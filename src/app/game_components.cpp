@@ -23,6 +23,7 @@
 #include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/ScrollRectHelper.h"
+#include "songs/SongsPage.h"
 
 namespace beatcar {
 
@@ -36,6 +37,7 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerDailyComponents(registry);
   registerSceneryComponents(registry);
   registerDecorComponents(registry);
+  registerSongsComponents(registry);
 }
 
 void applyStartOptions(const Options& options, const bc::Services& services) {
