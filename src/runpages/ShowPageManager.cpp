@@ -20,6 +20,8 @@
 #include "platform/scene/world.h"
 #include "runpages/PauseManager.h"
 #include "runpages/RunnerLink.h"
+#include "runpages/SongProgress.h"
+#include "runpages/SuccessBurst.h"
 
 namespace {
 
@@ -378,6 +380,11 @@ bc::Routine ShowPageManager::ShowStarEnu() {
       if (auto* image = star->get<bc::UiImage>()) image->sprite = starSprite;
       playSound(services(), sound::Star);
       tweens().scale(*star, starAniArgs.scale, starAniArgs.options);
+      // It flies down into its slot from the star counter's side of the screen as it grows.
+      const bc::Vec3 slot = star->localPosition();
+      star->setLocalPosition(slot + kStarFlight);
+      tweens().move(*star, slot,
+                    {.time = starAniArgs.options.time, .ease = bc::Ease::OutCubic, .local = true});
     }
     co_await bc::waitSeconds(0.5);
   }
@@ -476,4 +483,6 @@ RunnerLink* ShowPageManager::runner() const {
 void registerRunpagesComponents(bc::ComponentRegistry& registry) {
   registry.add<ShowPageManager>("ShowPageManager");
   registry.add<PauseManager>("PauseManager");
+  registry.add<SongProgress>("SongProgress");
+  registry.add<SuccessBurst>("SuccessBurst");
 }
