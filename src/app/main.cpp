@@ -129,7 +129,23 @@ std::string numberedShot(const std::string& file, int n) {
 
 }  // namespace
 
+// Milliseconds from main() to the window being open, the first scene loaded and the first frame
+// presented (-1 until then): logged at the first frame and given as the report's "startup".
+struct StartupMarks {
+  std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+  double windowMs = -1, sceneMs = -1, firstFrameMs = -1;
+  double now() const {
+    return std::round(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun)
+            .count());
+  }
+  nlohmann::json json() const {
+    return {{"window_ms", windowMs}, {"scene_ms", sceneMs}, {"first_frame_ms", firstFrameMs}};
+  }
+};
+
 int main(int argc, char** argv) {
+  StartupMarks startup;
   beatcar::Options opt;
   if (auto code = beatcar::parseOptions(argc, argv, opt)) return *code;
 
@@ -292,6 +308,7 @@ int main(int argc, char** argv) {
       wo.fullscreen = false;
     }
     window = bc::Window::open(wo, why);
+    startup.windowMs = startup.now();
     if (window) {
       std::string iconWhy;
       const auto iconFile = assets.resolve("app-icon/64/org.beatcar.Beatcar.png");
@@ -359,6 +376,7 @@ int main(int argc, char** argv) {
       writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services));
     return 1;
   }
+  startup.sceneMs = startup.now();
 
   // The frame clock caps a frame at 0.1 s, so a stall (a drag of the window, a breakpoint) does not
   // teleport what runs on it; a run on the music catches the stall up instead (RunClock).
@@ -418,6 +436,13 @@ int main(int argc, char** argv) {
       if (stallDue())
         std::this_thread::sleep_for(std::chrono::duration<double>(beatcar::Options::kStallSeconds));
       window->present();
+      if (startup.firstFrameMs < 0) {
+        startup.firstFrameMs = startup.now();
+        log.info("startup: window open at " + std::to_string(std::lround(startup.windowMs)) +
+                 " ms, scene loaded at " + std::to_string(std::lround(startup.sceneMs)) +
+                 " ms, first frame shown at " + std::to_string(std::lround(startup.firstFrameMs)) +
+                 " ms");
+      }
       if (input.quit || scenes.quitRequested()) break;
       if (opt.fixedStep) continue;
       const auto now = Steady::now();
@@ -434,8 +459,12 @@ int main(int argc, char** argv) {
   }
 
   if (window && !opt.window) beatcar::saveWindowPlacement(*prefs, window->placement());
-  if (!opt.reportFile.empty() &&
-      !writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services))) {
+  nlohmann::json report;
+  if (!opt.reportFile.empty()) {
+    report = makeReport(engine, scenes, *prefs, log, services);
+    report["startup"] = startup.json();
+  }
+  if (!opt.reportFile.empty() && !writeReport(opt.reportFile, report)) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());
     return 1;
   }
