@@ -322,7 +322,8 @@ int main(int argc, char** argv) {
   services.runClock = &runClock;
   applySoundPrefs(*prefs, mixer);
   bc::SoundEffects effects(mixer, assets, &log);
-  for (const std::string_view name : sound::All) effects.preload(name);
+  // Read while the window opens and the scene loads; taken over after the first frame.
+  effects.preloadInBackground({std::begin(sound::All), std::end(sound::All)});
   services.effects = &effects;
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
   // Windowed: the sound card, or silence at the wall-clock rate when none opens.
@@ -427,6 +428,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   startup.sceneMs = startup.now();
+  if (opt.headless) effects.finishPreload();
 
   // The frame clock caps a frame at 0.1 s, so a stall (a drag of the window, a breakpoint) does not
   // teleport what runs on it; a run on the music catches the stall up instead (RunClock).
@@ -500,6 +502,7 @@ int main(int argc, char** argv) {
         window->pumpEvents();
       if (startup.firstFrameMs < 0 && engine.drawing()) {
         startup.firstFrameMs = startup.now();
+        effects.finishPreload();
         log.info("startup: window open at " + std::to_string(std::lround(startup.windowMs)) +
                  " ms, scene loaded at " + std::to_string(std::lround(startup.sceneMs)) +
                  " ms, first frame shown at " + std::to_string(std::lround(startup.firstFrameMs)) +

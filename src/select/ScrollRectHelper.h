@@ -57,7 +57,7 @@ class ScrollRectHelper : public bc::Behaviour {
   std::vector<std::string> lightControl;  // "a#b" headlights; for "-1" the opening text
   // Loaded when its card is first selected; entries may be empty.
   std::vector<bc::LazyAsset<bc::AudioClip>> musicClips;
-  std::vector<float> musicStartTime;  // preview start, seconds
+  std::vector<float> musicStartTime;          // preview start, seconds
   std::vector<int> unLockValues;              // owned stars that open the normal record
   std::vector<std::string> commonAwardDatas;  // paid on every finish, "kind#amount"
   std::vector<std::string> firstAwardDatas;   // paid on the first finish of a record

@@ -118,7 +118,8 @@ TEST_F(MainPageScene, CarouselListsFollowTheStageDescriptions) {
     std::string error;
     const auto clip =
         g.t.assets.get<bc::AudioClip>("music/" + stage["music"].get<std::string>() + ".ogg", error);
-    EXPECT_EQ(carousel->musicClips[i].name(), "music/" + stage["music"].get<std::string>() + ".ogg");
+    EXPECT_EQ(carousel->musicClips[i].name(),
+              "music/" + stage["music"].get<std::string>() + ".ogg");
     EXPECT_EQ(carousel->musicClips[i].get(error), clip) << error;
   }
   EXPECT_FALSE(described.empty());

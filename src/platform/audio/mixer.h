@@ -211,7 +211,7 @@ class Mixer {
   bool analyserSleeping_ = false;
   bool analyserQuit_ = false;
   int waitingReaders_ = 0;
-  std::atomic<bool> jobPosted_{false};        // watched without the lock
+  std::atomic<bool> jobPosted_{false};      // watched without the lock
   std::atomic<std::uint64_t> analysed_{0};  // jobs finished; watched without the lock
   std::condition_variable analyserWake_;
   std::condition_variable analyserDone_;

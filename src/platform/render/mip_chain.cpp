@@ -10,7 +10,8 @@ namespace bc::render_detail {
 void halveRgba(const std::uint8_t* src, int width, int height, std::uint8_t* dst) {
   const int w = std::max(1, width / 2), h = std::max(1, height / 2);
   const auto at = [&](int x, int y) {
-    return src + (static_cast<std::size_t>(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4;
+    return src +
+           (static_cast<std::size_t>(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4;
   };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {

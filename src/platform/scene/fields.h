@@ -12,8 +12,9 @@
 // Object* (object reference by path), any Component subclass pointer (the first component of
 // that class on the referenced object), Template (a template tree by name), Action (a method of a
 // component, for button clicks), std::shared_ptr<const A> for asset types with a loader,
-// LazyAsset<A> (the same, loaded on first use), and std::vector of any of these. Copies of an object duplicate every field, re-pointing references
-// that pointed inside the copied tree to the copy.
+// LazyAsset<A> (the same, loaded on first use), and std::vector of any of these. Copies of an
+// object duplicate every field, re-pointing references that pointed inside the copied tree to the
+// copy.
 //
 // Methods a scene may call (button clicks and the like) are declared the same way:
 //   f.required("CameraObj", &CameraSwitch1::CameraObj);        // the load fails when unset
