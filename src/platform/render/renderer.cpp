@@ -144,8 +144,8 @@ bool Renderer::Impl::init(std::string& error) {
   white = gl::Texture::make();
   const uint8_t px[4] = {255, 255, 255, 255};
   glBindTexture(GL_TEXTURE_2D, white.id());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               px);  // 1x1: complete
+  // One level is a whole mipmap chain at 1x1.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
 
   const auto sampler = [](GLint wrap, GLint minFilter) {
     gl::Sampler smp = gl::Sampler::make();
