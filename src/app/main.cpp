@@ -135,7 +135,8 @@ std::string numberedShot(const std::string& file, int n) {
 }  // namespace
 
 // Milliseconds from main() to the window being open, the first scene loaded and the first frame
-// presented (-1 until then): logged at the first frame and given as the report's "startup".
+// presented (-1 until then): logged at the first frame and given as the report's "startup" of a
+// windowed run.
 struct StartupMarks {
   std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
   double windowMs = -1, sceneMs = -1, firstFrameMs = -1;
@@ -527,7 +528,7 @@ int main(int argc, char** argv) {
   nlohmann::json report;
   if (!opt.reportFile.empty()) {
     report = makeReport(engine, scenes, *prefs, log, services, replaying.get());
-    report["startup"] = startup.json();
+    if (window) report["startup"] = startup.json();  // wall time: headless reports stay repeatable
   }
   if (!opt.reportFile.empty() && !writeReport(opt.reportFile, report)) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());
