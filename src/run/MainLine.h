@@ -33,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -125,7 +126,9 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   float nextSpeed_ = 0;              // a speed change ahead of the runner...
   double speedChangeIn_ = -1;        // ...this far along its heading (< 0: none)
   std::vector<double> pendingTaps_;  // run times of taps the runner has not reached yet
-  std::vector<float> turnTimes_;     // music times of the turns ahead of the start, in order
+  // Run time of a release the runner has not reached yet (NaN: none).
+  double pendingRelease_ = std::numeric_limits<double>::quiet_NaN();
+  std::vector<float> turnTimes_;  // music times of the turns ahead of the start, in order
   size_t nextTurn_ = 0;
   std::vector<float> turnErrors_;
   std::optional<double> musicAtEnd_;
@@ -167,7 +170,7 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   // The heading (world Euler angles) the next turn gives, without turning.
   bc::Vec3 headingAfterTurn() const;
   int starsInScene() const { return starsInScene_; }
-  const std::vector<float>& turnErrors() const { return turnErrors_; }
+  const std::vector<float>& turnErrors() const override { return turnErrors_; }
   // MainLineSpeed becomes `speed` from the moment the runner passes `point` (a point on its line;
   // one it passed already counts from when it did).
   void changeSpeedAt(float speed, bc::Vec3 point);

@@ -68,6 +68,15 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
   const char* composed[] = {
       "完成度:37%",
       " 需要3/10",
+      "122 BPM · 晨光草原 · 困难",
+      "主题：冰海航线",
+      "难度：简单",
+      "正在导入 Night Drive.flac …",
+      "已导入 Night Drive",
+      "无法导入：x.mp3: the file is empty",
+      "未玩过",
+      "自己点的",
+      "~/Music 和 import/ 文件夹里没有音乐文件",
       "需花费1200钻石",
       "剩余复活爱心×3",
       "获得星数：2",
@@ -125,6 +134,9 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
       "-12 毫秒",
       "0 毫秒",
       "点击 24 次，去掉离群 2 次，取中位数",
+      "平均 0 毫秒",
+      "平均 +12 毫秒（偏晚）",
+      "平均 -7 毫秒（偏早）",
   };
   for (const std::string t : composed) {
     const std::string& shown = en.translate(t);
