@@ -259,6 +259,7 @@ struct Window::Impl {
   // Pacing: our own timer at the display's refresh rate; events are pumped while it waits.
   Steady::duration frame{};
   Steady::time_point deadline{};
+  bool paced = true;
 };
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
@@ -332,6 +333,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
                      : 60;
   impl->frame = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
       1.0 / std::clamp(o.maxFps > 0 ? std::min(hz, o.maxFps) : hz, 30, 240)));
+  impl->paced = o.paced;
   impl->geometry.follow(impl->window.get());
   if (o.fullscreen) applyFullscreen(impl->window.get(), impl->geometry, true);
   impl->input = std::make_unique<WindowInput>(impl->window.get(), impl->geometry);
@@ -393,6 +395,10 @@ bool Window::setIcon(const Image& icon, std::string& error) {
 void Window::present() {
   Impl& w = *impl_;
   SDL_GL_SwapWindow(w.window.get());
+  if (!w.paced) {
+    w.input->pump();
+    return;
+  }
   auto now = Steady::now();
   w.deadline += w.frame;
   if (w.deadline < now - w.frame) w.deadline = now;  // fell behind: do not race to catch up
@@ -404,6 +410,10 @@ void Window::present() {
     std::this_thread::sleep_for(std::min<Steady::duration>(kPumpEvery, w.deadline - now));
     now = Steady::now();
   }
+}
+
+void Window::pumpEvents() {
+  impl_->input->pump();
 }
 
 }  // namespace bc

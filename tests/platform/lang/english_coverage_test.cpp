@@ -68,6 +68,15 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
   const char* composed[] = {
       "完成度:37%",
       " 需要3/10",
+      "122 BPM · 晨光草原 · 困难",
+      "主题：冰海航线",
+      "难度：简单",
+      "正在导入 Night Drive.flac …",
+      "已导入 Night Drive",
+      "无法导入：x.mp3: the file is empty",
+      "未玩过",
+      "自己点的",
+      "~/Music 和 import/ 文件夹里没有音乐文件",
       "需花费1200钻石",
       "剩余复活爱心×3",
       "获得星数：2",
@@ -118,6 +127,16 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
       "将用 beatcar-save-20261224-181000.json 替换当前数据，当前数据会另存一份",
       "重置存档",
       "将清除全部进度，当前数据会另存一份",
+      "听到咔哒声时点击（5 / 24）",
+      "看到闪光时点击（0 / 24）",
+      "点击次数不足 16 次，请重试",
+      "+37 毫秒",
+      "-12 毫秒",
+      "0 毫秒",
+      "点击 24 次，去掉离群 2 次，取中位数",
+      "平均 0 毫秒",
+      "平均 +12 毫秒（偏晚）",
+      "平均 -7 毫秒（偏早）",
   };
   for (const std::string t : composed) {
     const std::string& shown = en.translate(t);
