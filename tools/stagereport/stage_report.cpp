@@ -10,6 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "stagebuilder/floor.h"
+#include "stagebuilder/scene_writer.h"
+#include "stagebuilder/set_pieces.h"
+#include "stagebuilder/track.h"
+
 namespace stagereport {
 
 namespace fs = std::filesystem;
@@ -71,8 +76,17 @@ std::vector<StageFigures> measureAll(const std::string& assetDir, const std::str
     if (e.path().extension() != ".json") continue;
     const auto st = stagebuilder::loadDescription(e.path().string());
     const fs::path music = fs::path(generatedDir) / "music";
-    StageFigures f =
-        measureStage(st, stagebuilder::BeatTimes::load((music / (st.music + ".beats")).string()));
+    const auto beats = stagebuilder::BeatTimes::load((music / (st.music + ".beats")).string());
+    StageFigures f = measureStage(st, beats);
+    try {
+      stagebuilder::Track track(st, beats);
+      const stagebuilder::Solids solids = stagebuilder::planSolids(track);
+      for (const double s :
+           stagebuilder::setPieceTimesInView(track, solids, stagebuilder::templatesIn(assetDir)))
+        if (s >= 0) f.secondsInView.push_back(s);
+    } catch (const std::exception& x) {
+      throw std::runtime_error(st.file + ": " + x.what());
+    }
     const fs::path loud = music / (st.music + ".loudness.json");
     std::ifstream in(loud);
     if (!in) throw std::runtime_error(loud.string() + ": no loudness figures (build bc_music)");
@@ -131,15 +145,17 @@ std::vector<std::string> unlockFaults(const std::vector<StageFigures>& stages) {
 std::string table(const std::vector<StageFigures>& stages) {
   std::string t =
       "| stage | title | bpm | length | turns | turns/min | off-beat | slides | speed changes | "
-      "set pieces (classes) | loudness | difficulty | unlock |\n"
+      "set pieces (classes): seconds in view | loudness | difficulty | unlock |\n"
       "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const StageFigures& s : stages) {
+    std::string view;
+    for (const double v : s.secondsInView) view += (view.empty() ? ": " : " ") + fmt("%.1f", v);
     t += "| " + s.scene + (s.rest ? " (rest)" : "") + " | " + s.title + " | " +
          fmt("%.0f", s.tempo) + " | " + fmt("%.1f s", s.seconds) + " | " + std::to_string(s.turns) +
          " | " + fmt("%.1f", s.turnsPerMinute) + " | " + fmt("%.0f%%", s.offBeatShare * 100) +
          " | " + std::to_string(s.slides) + " (" + fmt("%.1f s", s.slideSeconds) + ") | " +
          std::to_string(s.speedChanges) + " | " + std::to_string(s.setPieces) + " (" +
-         std::to_string(s.sceneryClasses) + ") | " +
+         std::to_string(s.sceneryClasses) + ")" + view + " | " +
          (s.lufs ? fmt("%.1f LUFS", *s.lufs) + ", " + fmt("%.1f dBTP", *s.truePeakDbtp) : "-") +
          " | " + fmt("%.0f", s.difficulty) + " | " + std::to_string(s.unlock) + " |\n";
   }

@@ -27,6 +27,9 @@ struct StageFigures {
   int speedChanges = 0;
   int setPieces = 0;       // entries with pieces the camera can show
   int sceneryClasses = 0;  // distinct classes among them
+  // Seconds on screen during their moments, per entry with pieces (measureAll only: it needs
+  // the templates).
+  std::vector<double> secondsInView;
   std::optional<double> lufs;
   std::optional<double> truePeakDbtp;
   double difficulty = 0;

@@ -145,6 +145,8 @@ TEST(StageReportTool, PrintsTheTableAndFailsOnAMissingFolder) {
   EXPECT_EQ(ok, 0) << table;
   EXPECT_THAT(table, HasSubstr("| stage | title | bpm |"));
   EXPECT_THAT(table, HasSubstr("| Stage1 | "));
+  EXPECT_THAT(table, ::testing::ContainsRegex("\\| 2 \\(2\\): [0-9.]+ [0-9.]+ \\|"))
+      << "Stage1's two set pieces with their seconds in view";
   const auto [bad, message] = run((dir / "nowhere").string());
   EXPECT_NE(bad, 0);
   EXPECT_THAT(message, HasSubstr("nowhere/stages: no such folder"));
