@@ -105,7 +105,7 @@ TEST(UnlockTotals, OpenWithTwoStarsOnMostStagesBefore) {
   EXPECT_THAT(
       stagereport::unlockFaults(fair),
       ::testing::ElementsAre(HasSubstr("needs 22 stars; two on most stages before it give 21")));
-  fair.back().unlock = 19;
+  fair.back().unlock = 18;
   EXPECT_THAT(stagereport::unlockFaults(fair),
               ::testing::ElementsAre(HasSubstr("needs fewer stars than the stage before it")));
 }
