@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/lazy_asset.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/behaviour/behaviour.h"
@@ -36,6 +37,7 @@
 #include "platform/scene/registry.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/widgets.h"
+#include "select/StageStart.h"
 
 class ScrollRectHelper : public bc::Behaviour {
  public:
@@ -54,8 +56,9 @@ class ScrollRectHelper : public bc::Behaviour {
   std::vector<std::string> titleList;
   std::vector<std::string> stageName;     // scene name; "-1": not yet available
   std::vector<std::string> lightControl;  // "a#b" headlights; for "-1" the opening text
-  std::vector<std::shared_ptr<const bc::AudioClip>> musicClips;  // entries may be null
-  std::vector<float> musicStartTime;                             // preview start, seconds
+  // Loaded when its card is first selected; entries may be empty.
+  std::vector<bc::LazyAsset<bc::AudioClip>> musicClips;
+  std::vector<float> musicStartTime;          // preview start, seconds
   std::vector<int> unLockValues;              // owned stars that open the normal record
   std::vector<std::string> commonAwardDatas;  // paid on every finish, "kind#amount"
   std::vector<std::string> firstAwardDatas;   // paid on the first finish of a record
@@ -111,6 +114,8 @@ class ScrollRectHelper : public bc::Behaviour {
   void BtnRightGo();
   // Starts the selected stage in the selected mode (startStage), or shows why it cannot.
   void startMusicHandler();
+  // The card selected now, as a stage start takes it.
+  StageChoice currentChoice() const;
 
   void clickLeftTab();
   void clickRightTab();
