@@ -20,6 +20,8 @@
 #include "platform/scene/world.h"
 #include "runpages/PauseManager.h"
 #include "runpages/RunnerLink.h"
+#include "runpages/SongProgress.h"
+#include "runpages/SuccessBurst.h"
 
 namespace {
 
@@ -336,8 +338,12 @@ void ShowPageManager::showSuccessPage() {
 
   startRoutine(AsyncLoading(100));
 
-  if (resultInfoText)
-    resultInfoText->text = GmaeAtribute::runKind == RunKind::Practice ? "练习模式" : "";
+  if (resultInfoText) {
+    const RunnerLink* r = runner();
+    resultInfoText->text = GmaeAtribute::runKind == RunKind::Practice ? std::string("练习模式")
+                           : r                                        ? r->resultNote()
+                                                                      : std::string();
+  }
 }
 
 void ShowPageManager::showTiming(std::span<const float> errors, bool success) {
@@ -374,6 +380,11 @@ bc::Routine ShowPageManager::ShowStarEnu() {
       if (auto* image = star->get<bc::UiImage>()) image->sprite = starSprite;
       playSound(services(), sound::Star);
       tweens().scale(*star, starAniArgs.scale, starAniArgs.options);
+      // It flies down into its slot from the star counter's side of the screen as it grows.
+      const bc::Vec3 slot = star->localPosition();
+      star->setLocalPosition(slot + kStarFlight);
+      tweens().move(*star, slot,
+                    {.time = starAniArgs.options.time, .ease = bc::Ease::OutCubic, .local = true});
     }
     co_await bc::waitSeconds(0.5);
   }
@@ -472,4 +483,6 @@ RunnerLink* ShowPageManager::runner() const {
 void registerRunpagesComponents(bc::ComponentRegistry& registry) {
   registry.add<ShowPageManager>("ShowPageManager");
   registry.add<PauseManager>("PauseManager");
+  registry.add<SongProgress>("SongProgress");
+  registry.add<SuccessBurst>("SuccessBurst");
 }

@@ -34,6 +34,8 @@ class ShowPageManager : public bc::Behaviour {
  public:
   // The page controller of the open stage scene; cleared when it is destroyed.
   static inline ShowPageManager* instance = nullptr;
+  // Where a lit star starts its flight, from its slot (canvas units, up towards the HUD).
+  static constexpr bc::Vec3 kStarFlight{0, 420, 0};
 
   // --- start page and run controls ---
   bc::Object* startPage = nullptr;
