@@ -558,19 +558,16 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
     job_.reset();
     jobPosted_.store(false, std::memory_order_relaxed);
   }
-  // Being computed: wait for it rather than compute it twice; briefly by watching, since a
-  // sleeping reader wakes late on a busy machine.
-  const auto coming = [&] { return analysing_ && inFlight_ == job.key; };
-  if (job.key != lastSpectrumKey_ && coming()) {
+  // Being computed: watch for it a moment rather than compute it twice. A thread descheduled
+  // mid-job on a busy machine could keep the frame waiting for milliseconds, so after
+  // kReaderPatience the reader computes it itself (the same values).
+  if (job.key != lastSpectrumKey_ && analysing_ && inFlight_ == job.key) {
     const std::uint64_t seen = analysed_.load(std::memory_order_acquire);
     analyserLock.unlock();
-    const Clock::time_point until = Clock::now() + kAnalyserSpin;
+    const Clock::time_point until = Clock::now() + kReaderPatience;
     while (analysed_.load(std::memory_order_acquire) == seen && Clock::now() < until) {
     }
     analyserLock.lock();
-    ++waitingReaders_;
-    analyserDone_.wait(analyserLock, [&] { return !coming(); });
-    --waitingReaders_;
   }
   // Several bars read the same music in one frame: analyse it once.
   if (job.key != lastSpectrumKey_) {
@@ -688,7 +685,6 @@ void Mixer::runAnalyser() {
     lastSpectrumKey_ = job->key;
     analysing_ = false;
     analysed_.fetch_add(1, std::memory_order_release);
-    if (waitingReaders_ > 0) analyserDone_.notify_all();
   }
 }
 

@@ -40,9 +40,10 @@
 // Off the frame: after a device without a sound card moves the voices for a frame it calls
 // prepareSpectra(), which hands the spectrum the next read will ask for (the voice read last, at
 // its new position) to the mixer's analyser thread; the read then takes the result, waiting for
-// it if it is still being computed. A read at any other key (a real device's position moves
-// between reads, a volume changed meanwhile) is computed by the reader, as before. The values are
-// the same either way: a spectrum depends only on the clip, the position and the volume.
+// it if it is still being computed (briefly: then it computes it too). A read at any other key (a
+// real device's position moves between reads, a volume changed meanwhile) is computed by the
+// reader, as before. The values are the same either way: a spectrum depends only on the clip, the
+// position and the volume.
 //
 // Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
 // a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
@@ -203,16 +204,15 @@ class Mixer {
   // The analyser thread, started by the first prepareSpectra() with work; the job and the flags
   // are guarded by analyserMutex_.
   static constexpr auto kAnalyserSpin = std::chrono::microseconds(250);
+  static constexpr auto kReaderPatience = std::chrono::microseconds(100);
   std::unique_ptr<SpectrumJob> job_;  // posted, not yet taken
   SpectrumKey inFlight_;
   bool analysing_ = false;  // inFlight_ is being computed
   bool analyserSleeping_ = false;
   bool analyserQuit_ = false;
-  int waitingReaders_ = 0;
   std::atomic<bool> jobPosted_{false};      // watched without the lock
   std::atomic<std::uint64_t> analysed_{0};  // jobs finished; watched without the lock
   std::condition_variable analyserWake_;
-  std::condition_variable analyserDone_;
   std::unique_ptr<SpectrumAnalyser> backgroundAnalyser_;  // the thread's own, as is its input
   std::vector<float> backgroundInput_;
   std::array<float, kSpectrumBins> backgroundSpectrum_{};
