@@ -14,12 +14,13 @@
 //  - playing under mix(out, n): the frames handed out so far, so a simulated device advances it by
 //    exactly the samples it consumed;
 //  - playing under the timed mix(out, n, handedAt) a real device uses: the first frame of the last
-//    buffer plus the time since handedAt at the device's measured drain rate, capped at the end of
-//    that buffer. It moves every time it is read, never runs ahead of the samples handed to the
-//    device, and never goes backwards except on an explicit setPosition() or a loop wrap. The
-//    device's output latency (setOutputLatency: the buffering it granted) is taken off, so the
-//    position is what the listener hears; a voice just started or cued reads its start until
-//    its first sample has come through.
+//    buffer plus the frames the device has drained since, read off a DeviceTimeline fitted to the
+//    recent handedAt stamps, so the callback thread's wake-up jitter does not reach the clock. It
+//    moves every time it is read, never runs ahead of the samples handed to the device, and never
+//    goes backwards except on an explicit setPosition() or a loop wrap. The device's output
+//    latency (setOutputLatency: the buffering it granted) is taken off, so the position is what
+//    the listener hears; a voice just started or cued reads its start until its first sample has
+//    come through, exactly.
 // A non-looping voice that runs out stops by itself with its position at the end of the clip;
 // play() on a voice that sits at the end starts it again from 0.
 //
@@ -70,6 +71,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/device_timeline.h"
 
 namespace bc {
 
@@ -162,7 +164,6 @@ class Mixer {
   double heardFrame(const Voice& v, Clock::time_point now) const;
   bool audible(const Voice& v, Clock::time_point now) const;
   void render(float* out, int frames);
-  void measureDeviceRate(Clock::time_point handedAt);
   bool cue(VoiceId id, double seconds);
   bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
   bool feedWanted() const;
@@ -175,12 +176,8 @@ class Mixer {
   std::vector<Voice> voices_;
   bool timed_ = false;  // the last mix() was the timed one
   double latencyFrames_ = 0;
-  Clock::time_point handedAt_{};
-  int lastFrames_ = 0;
-  double intervalAverage_ = 0.0;     // seconds between timed mix() calls
-  double framesAverage_ = 0.0;       // frames per timed mix() call
-  double deviceRate_ = kSampleRate;  // frames per second the device really drains
-  bool mixing_ = false;              // a device mixes: streams are decoded ahead for it
+  DeviceTimeline timeline_{kSampleRate};  // the timed mix() calls' buffers
+  bool mixing_ = false;                   // a device mixes: streams are decoded ahead for it
   float busVolume_[2] = {1.0f, 1.0f};
   bool muted_ = false;
   float limiterGain_ = 1.0f;
