@@ -15,6 +15,7 @@
 #include "home/MainPageController.h"
 #include "platform/scene/world.h"
 #include "run/Follow.h"
+#include "run/MainLine.h"
 #include "run/RunComponents.h"
 #include "run/RunReport.h"
 #include "runpages/ShowPageManager.h"
@@ -50,6 +51,7 @@ void applyStartOptions(const Options& options, const bc::Services& services) {
 void restoreGameStatics() {
   restoreSharedStateDefaults();
   LoadingManager::nextSceneName = LoadingManager::kFirstNextScene;
+  MainLine::watchedRun.reset();
   LoadingCard::nextStageTitle.clear();
   LoadingCard::nextStageCover.reset();
   LoadingCard::nextTip = 0;

@@ -408,8 +408,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<bc::InputSource> autoplayer =
       opt.autoplay ? makeAutoplayer(engine, opt.rounds) : nullptr;
   inputs.add(autoplayer.get());
+  // --replay's run, or the one the success page's "回放" asks for.
   std::unique_ptr<bc::InputSource> replayer =
-      replaying ? std::make_unique<ReplayInput>(engine, *replaying) : nullptr;
+      replaying ? std::make_unique<ReplayInput>(engine, *replaying)
+                : std::make_unique<ReplayInput>(engine);
   inputs.add(replayer.get());
   engine.setInputSource(&inputs);
   // The UI lays out and builds its draw list before the renderer draws it (frame step 7).

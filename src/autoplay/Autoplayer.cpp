@@ -108,7 +108,8 @@ void Autoplayer::release(bc::InputState& state) {
 void Autoplayer::sample(bc::InputState& state, double now) {
   bc::World* world = engine_.world();
   MainLine* runner = MainLine::instance;
-  if (!world) return;
+  // A watched replay plays itself (ReplayInput).
+  if (!world || GmaeAtribute::runKind == RunKind::Replay) return;
   if (!runner || sceneOf(*runner) != world) {
     world_ = nullptr;
     drive(*world, state, false);

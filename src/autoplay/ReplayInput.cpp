@@ -35,6 +35,13 @@ void ReplayInput::sample(bc::InputState& state, double now) {
   bc::World* world = engine_.world();
   MainLine* runner = MainLine::instance;
   if (!world || !runner || sceneOf(*runner) != world) return;
+  if (fromPage_) {
+    if (GmaeAtribute::runKind != RunKind::Replay) return;
+    if (MainLine::watchedRun) {
+      run_ = std::move(*MainLine::watchedRun);
+      MainLine::watchedRun.reset();
+    }
+  }
   const uint64_t frame = world->time().frame;
   if (runner != runner_ || frame <= lastFrame_) restart();
   runner_ = runner;

@@ -21,6 +21,9 @@ class ReplayInput final : public bc::InputSource {
  public:
   ReplayInput(const bc::Engine& engine, replay::Replay run)
       : engine_(engine), run_(std::move(run)) {}
+  // Without a run of its own it plays what the success page's "回放" asks for
+  // (MainLine::watchedRun), while the shared state says a replay is being watched.
+  explicit ReplayInput(const bc::Engine& engine) : engine_(engine), fromPage_(true) {}
   void sample(bc::InputState& state, double now) override;
 
   const replay::Replay& run() const { return run_; }
@@ -35,6 +38,7 @@ class ReplayInput final : public bc::InputSource {
   size_t next_ = 0;
   int clickCooldown_ = 0;
   bool holding_ = false;
+  bool fromPage_ = false;
 };
 
 // The report's "replay" block while a replay plays: the recorded end and the replayed one, and

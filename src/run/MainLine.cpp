@@ -490,7 +490,24 @@ void MainLine::GameContinue() {
   if (instance) instance->win = false;
 }
 
+void MainLine::watchReplay() {
+  if (!recordFinished_ || !start) return;
+  watchedRun = record_;
+  GmaeAtribute::runKind = RunKind::Replay;
+  GmaeAtribute::replayOffsetMs = record_.offsetMs;
+  GmaeAtribute::runSpeed = record_.speed;
+  GmaeAtribute::currentStageCheckPoint = record_.checkpoint;
+  GmaeAtribute::isShowStart = false;
+  GmaeAtribute::stars = 0;
+  services().scenes->reload();
+}
+
 void MainLine::restart() {
+  // "再玩一次" after watching a replay plays the stage for real.
+  if (GmaeAtribute::runKind == RunKind::Replay) {
+    GmaeAtribute::runKind = RunKind::Normal;
+    GmaeAtribute::runSpeed = 100;
+  }
   // Keeping the count would count every star after the checkpoint twice.
   GmaeAtribute::stars = 0;
   if (services().scenes) services().scenes->reload();

@@ -172,6 +172,10 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   bc::AudioSource* music() override { return StartAudio; }
   void restart() override;
   std::string resultNote() const override { return ghostNote_; }
+  void watchReplay() override;
+  // The run the success page's "回放" asked to watch; the replay player takes it (a static slot:
+  // it outlives the scene reload).
+  static inline std::optional<replay::Replay> watchedRun;
   // The translucent car driving the stage's best run, or null (no best yet, the setting off,
   // practice or a replay).
   const bc::Object* ghost() const { return ghost_; }

@@ -30,6 +30,8 @@ class RunnerLink {
   virtual const std::vector<float>& turnErrors() const = 0;
   // A note for the success page (how the run compared with the stage's best), or empty.
   virtual std::string resultNote() const { return {}; }
+  // The success page's "回放": the stage again from where the run started, playing its replay.
+  virtual void watchReplay() {}
 };
 
 // The runner of the scene `b` lives in, or null.

@@ -63,6 +63,7 @@ void ShowPageManager::describe(bc::Fields<ShowPageManager>& f) {
   f.method("BackHomeHandler", &S::BackHomeHandler);
   f.method("ContinueGameHandler", &S::ContinueGameHandler);
   f.method("GoHomeHandler", &S::GoHomeHandler);
+  f.method("WatchReplayHandler", &S::WatchReplayHandler);
   f("timingObj", &S::timingObj)("timingBars", &S::timingBars)("timingText", &S::timingText);
   f("timingBarHeight", &S::timingBarHeight)("timingFailY", &S::timingFailY)("timingSuccessY",
                                                                             &S::timingSuccessY);
@@ -304,6 +305,10 @@ void ShowPageManager::ContinueGameHandler() {
   if (HintManager::instance)
     HintManager::instance->ShowDialog("获得一次复活机会?", "需花费200钻石", 200, true,
                                       [this] { relifeOneTime(); });
+}
+
+void ShowPageManager::WatchReplayHandler() {
+  if (RunnerLink* r = runner()) r->watchReplay();
 }
 
 void ShowPageManager::GoHomeHandler() {

@@ -106,6 +106,7 @@ class ShowPageManager : public bc::Behaviour {
   bc::Routine AsyncLoading(int targetProcess);
   void ContinueGameHandler();
   void GoHomeHandler();
+  void WatchReplayHandler();
   void relifeOneTime();
 
   // Success page.

@@ -214,6 +214,20 @@ void writeLateScript(const fs::path& file, const fs::path& replayFile, double la
     if (e.kind != replay::EventKind::Release) out << (1.0 + e.time + lateBy) << " tap\n";
 }
 
+TEST(ReplayRun, TheSuccessPageReplaysTheRunJustPlayed) {
+  const fs::path work = workDir();
+  std::ofstream(work / "watch.txt") << "78 click /Canvas/GameResult/SuccessButtons/ReplayButton\n";
+  const auto played = run(work, "rec", "--scene Stage1 --autoplay --seconds 77");
+  ASSERT_EQ(played.report["result"], "success");
+  const auto watched = run(
+      work, "watch",
+      "--scene Stage1 --autoplay --input '" + (work / "watch.txt").string() + "' --seconds 160");
+  EXPECT_EQ(watched.report["result"], "success") << watched.output;
+  EXPECT_EQ(watched.report["stars"], 3);
+  EXPECT_EQ(watched.report["shared"]["runKind"], 2);  // the run shown is the replay
+  EXPECT_EQ(watched.report["timing"]["turns"], played.report["timing"]["turns"]);
+}
+
 TEST(GhostRun, DrivesTheBestRunAndSaysHowFarBehindTheRunWas) {
   const fs::path work = workDir();
   const auto first = run(work, "rec", "--scene Stage1 --autoplay --seconds 100");

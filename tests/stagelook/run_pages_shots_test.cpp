@@ -73,7 +73,8 @@ TEST(RunPageShots, SuccessPageShowsTheStarsInTheirSlots) {
   // The star row is 400 above the centre; the slots 215 apart.
   EXPECT_GT(shareNear(f.region(-215, 400, 80, 80), kGold, 50), 0.5f) << "the star taken";
   EXPECT_LT(shareNear(f.region(215, 400, 80, 80), kGold, 50), 0.05f) << "a star not taken";
-  EXPECT_GT(shareNear(f.region(205, -425, 200, 12), kAccent, 12), 0.8f) << "home button";
+  EXPECT_GT(shareNear(f.region(290, -425, 180, 12), kAccent, 12), 0.8f) << "home button";
+  EXPECT_GT(shareNear(f.region(0, -425, 180, 12), kCool, 12), 0.8f) << "replay button";
   EXPECT_GT(shareNear(f.region(-420, -300, 40, 40), kPanel, 12), 0.5f) << "the page's panel";
 }
 

@@ -342,12 +342,15 @@ Json resultPage() {
   scene::add(success, "components",
              scene::component("AlphaGroup", {{"alpha", 0.0}, {"ignoreParentGroups", true}}));
   scene::add(success, "children",
-             button("RestartButton", Vec2(0.5f), Vec2(-205, 0), Vec2(390, 130), kCool, "再玩一次",
-                    44, kCanvasPath, "ButtonController.Restart", kRetryIcon));
-  scene::add(
-      success, "children",
-      primary(button("HomeButton", Vec2(0.5f), Vec2(205, 0), Vec2(390, 130), kAccent, "返回主页",
-                     44, kCanvasPath, "ShowPageManager.GoHomeHandler", kHomeIcon)));
+             button("RestartButton", Vec2(0.5f), Vec2(-290, 0), Vec2(270, 130), kCool, "再玩一次",
+                    40, kCanvasPath, "ButtonController.Restart"));
+  // Watches the run just played (its replay).
+  scene::add(success, "children",
+             button("ReplayButton", Vec2(0.5f), Vec2(0, 0), Vec2(270, 130), kCool, "回放", 40,
+                    kCanvasPath, "ShowPageManager.WatchReplayHandler"));
+  scene::add(success, "children",
+             primary(button("HomeButton", Vec2(0.5f), Vec2(290, 0), Vec2(270, 130), kAccent,
+                            "返回主页", 40, kCanvasPath, "ShowPageManager.GoHomeHandler")));
   scene::add(page, "children", std::move(success));
   return page;
 }
