@@ -8,6 +8,13 @@
 
 namespace {
 
+// Under AddressSanitizer its own SEGV handler ends the child with an exit status, not the signal.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kSegvError = "the decoder stopped on this file";
+#else
+constexpr const char* kSegvError = "the decoder crashed on this file (Segmentation fault)";
+#endif
+
 TEST(IsolatedDecode, TheChildsFateNeverReachesTheParent) {
   const struct {
     const char* what;
@@ -19,7 +26,7 @@ TEST(IsolatedDecode, TheChildsFateNeverReachesTheParent) {
          std::raise(SIGSEGV);
          return songs::ChildResult{};
        },
-       "the decoder crashed on this file (Segmentation fault)"},
+       kSegvError},
       {"abort",
        [] {
          std::abort();
