@@ -60,7 +60,7 @@ TEST(CrashHandler, ACrashWritesItsCauseAndABacktraceToTheLogBeforeDying) {
        "crashByUncaughtException"},
   };
   // Not named by the pid: the death test's child may be a new process of this program.
-  const auto dir = std::filesystem::temp_directory_path() / "bc_crash_test_logs";
+  const std::filesystem::path dir = BC_CRASH_TEST_DIR;
   std::filesystem::create_directories(dir);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
