@@ -4,12 +4,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/prefs.h"
+#include "replay/Replay.h"
 
 namespace beatcar {
 
@@ -44,6 +46,16 @@ nlohmann::json committedRows(const std::string& file) {
 }  // namespace
 
 void installCrashPoints(bc::SqlitePrefs& prefs) {
+  // BC_CRASH_REPLAY_AT=N: stop at the N-th replay file written, its bytes on the disk under the
+  // temporary name and not yet renamed.
+  if (const char* replayAt = std::getenv("BC_CRASH_REPLAY_AT")) {
+    static long killReplayAt = 0;
+    killReplayAt = std::strtol(replayAt, nullptr, 10);
+    replay::WriteHook::beforeRename = [](const std::filesystem::path&) {
+      static long writes = 0;
+      if (++writes == killReplayAt) std::raise(SIGKILL);
+    };
+  }
   const char* at = std::getenv("BC_CRASH_AT");
   const char* dump = std::getenv("BC_CRASH_DUMP");
   const char* count = std::getenv("BC_CRASH_COUNT");

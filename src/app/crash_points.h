@@ -5,7 +5,9 @@
 //   BC_CRASH_AT=N       after the N-th event, the committed contents of the store (read through a
 //                       second connection) are written as a JSON object to BC_CRASH_DUMP, then the
 //                       process kills itself with SIGKILL;
-//   BC_CRASH_COUNT=FILE the number of events so far is kept in FILE.
+//   BC_CRASH_COUNT=FILE the number of events so far is kept in FILE;
+//   BC_CRASH_REPLAY_AT=N the N-th replay file written (replay/Replay.h) kills the process once
+//                       its bytes are on the disk under the temporary name, before the rename.
 #pragma once
 
 namespace bc {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -19,10 +20,12 @@
 #include "app/game_components.h"
 #include "app/options.h"
 #include "app/platform_components.h"
-#include "app/version.h"
 #include "app/window_memory.h"
 #include "autoplay/Autoplayer.h"
+#include "autoplay/ReplayInput.h"
+#include "core/GmaeAtribute.h"
 #include "core/Sounds.h"
+#include "core/Version.h"
 #include "daily/LanguageSetting.h"
 #include "platform/ads/desktop_ads.h"
 #include "platform/ads/scripted_ads.h"
@@ -47,6 +50,7 @@
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
+#include "replay/Replay.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/browser.h"
 #endif
@@ -72,8 +76,8 @@ std::filesystem::path defaultLogDir() {
 }
 
 nlohmann::json makeReport(const bc::Engine& engine, const bc::SceneManager& scenes,
-                          const bc::Prefs& prefs, const bc::Log& log,
-                          const bc::Services& services) {
+                          const bc::Prefs& prefs, const bc::Log& log, const bc::Services& services,
+                          const replay::Replay* replaying) {
   nlohmann::json r;
   r["scene"] = scenes.activeName();
   r["frames"] = engine.frames();
@@ -93,6 +97,7 @@ nlohmann::json makeReport(const bc::Engine& engine, const bc::SceneManager& scen
     l.push_back({{"level", bc::logLevelName(e.level)}, {"text", e.text}, {"seconds", e.seconds}});
   r["log"] = l;
   beatcar::addGameReport(r, services);
+  if (replaying) r["replay"] = replayReport(*replaying);
   return r;
 }
 
@@ -183,6 +188,41 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // --replay: the run's stage, mode and checkpoint come from the file, which must fit this build
+  // and this stage.
+  std::unique_ptr<replay::Replay> replaying;
+  if (!opt.replayFile.empty()) {
+    std::string why;
+    auto run = replay::loadReplay(opt.replayFile, why);
+    if (!run) {
+      std::fprintf(stderr, "beatcar: cannot play the replay: %s\n", why.c_str());
+      return 2;
+    }
+    if (opt.scene != "MainPage" && opt.scene != run->stage) {
+      std::fprintf(stderr, "beatcar: the replay is a run of %s, not of %s\n", run->stage.c_str(),
+                   opt.scene.c_str());
+      return 2;
+    }
+    const auto stageFile = scenes.fileFor(run->stage);
+    if (!stageFile) {
+      std::fprintf(stderr, "beatcar: the replay's stage %s is not in this game\n",
+                   run->stage.c_str());
+      return 2;
+    }
+    std::ifstream in(*stageFile, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    why = replay::refusal(*run, beatcar::version(), replay::fingerprint(bytes.str()));
+    if (!why.empty()) {
+      std::fprintf(stderr, "beatcar: cannot play the replay: %s\n", why.c_str());
+      return 2;
+    }
+    opt.scene = run->stage;
+    opt.mode = run->mode;
+    opt.checkpoint = run->checkpoint;
+    replaying = std::make_unique<replay::Replay>(std::move(*run));
+  }
+
   const std::filesystem::path dataDir =
       opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
   std::error_code ec;
@@ -261,6 +301,11 @@ int main(int argc, char** argv) {
   }
   services.ads = ads.get();
   beatcar::applyStartOptions(opt, services);
+  if (replaying) {
+    GmaeAtribute::runKind = RunKind::Replay;
+    GmaeAtribute::replayOffsetMs = replaying->offsetMs;
+    GmaeAtribute::runSpeed = replaying->speed;
+  }
   bc::Mixer mixer;
   services.mixer = &mixer;
   bc::RunClock runClock(&mixer);
@@ -297,6 +342,7 @@ int main(int argc, char** argv) {
       wo.position.reset();
       wo.fullscreen = false;
     }
+    wo.paced = !opt.fixedStep;
     window = bc::Window::open(wo, why);
     if (window) {
       std::string iconWhy;
@@ -343,6 +389,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<bc::InputSource> autoplayer =
       opt.autoplay ? makeAutoplayer(engine, opt.rounds) : nullptr;
   inputs.add(autoplayer.get());
+  std::unique_ptr<bc::InputSource> replayer =
+      replaying ? std::make_unique<ReplayInput>(engine, *replaying) : nullptr;
+  inputs.add(replayer.get());
   engine.setInputSource(&inputs);
   // The UI lays out and builds its draw list before the renderer draws it (frame step 7).
   engine.addSystem(&ui);
@@ -362,7 +411,8 @@ int main(int argc, char** argv) {
   if (!engine.openScene(opt.scene, error)) {
     log.error(error);
     if (!opt.reportFile.empty())
-      writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services));
+      writeReport(opt.reportFile,
+                  makeReport(engine, scenes, *prefs, log, services, replaying.get()));
     return 1;
   }
 
@@ -409,9 +459,18 @@ int main(int argc, char** argv) {
       const auto size = window->drawableSize();
       ui.setWindowSize(size.x, size.y);
       renderer->setDrawableSize(size.x, size.y);
-      engine.frame(std::min(elapsed, kMaxFrameDt), elapsed);
+      const double step = std::min(elapsed, kMaxFrameDt);
+      // On the simulated clock with screenshots, only the frames that are kept are drawn.
+      const bool draw = !opt.fixedStep || opt.screenshotFile.empty() ||
+                        (shotPending && engine.seconds() + step >= shotAt - 1e-9);
+      engine.setDrawing(draw);
+      engine.frame(step, elapsed);
       simSeconds = engine.seconds();
       if (shotPending && engine.seconds() >= shotAt) {
+        if (!draw) {  // the frame clock rounded past the forecast: draw the frame as it stands
+          engine.setDrawing(true);
+          engine.drawFrame();
+        }
         std::string why;
         const std::string file = opt.screenshotEvery ? numberedShot(opt.screenshotFile, shotIndex++)
                                                      : opt.screenshotFile;
@@ -428,7 +487,10 @@ int main(int argc, char** argv) {
       if (stallDue())
         std::this_thread::sleep_for(std::chrono::duration<double>(beatcar::Options::kStallSeconds));
 #endif
-      window->present();
+      if (engine.drawing())
+        window->present();
+      else
+        window->pumpEvents();
       if (input.quit || scenes.quitRequested()) return false;
       if (opt.fixedStep) return true;
       const auto now = Steady::now();
@@ -458,7 +520,8 @@ int main(int argc, char** argv) {
 
   if (window && !opt.window) beatcar::saveWindowPlacement(*prefs, window->placement());
   if (!opt.reportFile.empty() &&
-      !writeReport(opt.reportFile, makeReport(engine, scenes, *prefs, log, services))) {
+      !writeReport(opt.reportFile,
+                   makeReport(engine, scenes, *prefs, log, services, replaying.get()))) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());
     return 1;
   }

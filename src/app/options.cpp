@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/version.h"
+#include "core/Version.h"
 
 namespace beatcar {
 
@@ -73,6 +73,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   auto* net =
       app.add_flag("--net-sync", o.netSync,
                    "headless: the simulated clock waits for each HTTP reply or its timeout");
+  auto* replayOpt = app.add_option("--replay", o.replayFile,
+                                   "play a recorded run (a file of the data dir's replays/)");
+  replayOpt->excludes("--autoplay");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

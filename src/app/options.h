@@ -40,7 +40,8 @@ struct Options {
   static constexpr double kStallSeconds = 0.3;
   // --window WxH: the window's size in points; headless runs lay the UI out as in such a window.
   std::optional<std::pair<int, int>> window;
-  bool netSync = false;  // headless: each frame waits for the HTTP replies in flight
+  bool netSync = false;    // headless: each frame waits for the HTTP replies in flight
+  std::string replayFile;  // --replay: play this recorded run (its stage, mode and checkpoint)
 };
 
 // "WxH" (e.g. "1600x900"), each side from 64 to 16384; nullopt for anything else.

@@ -14,37 +14,43 @@
 
 // Every shared member once: type, name, process-start value. The class below, the reset and the
 // report's "shared" block are written from this list. Const members are names, never reset.
-#define GMAE_ATRIBUTE_MEMBERS(X)                                                               \
-  /* Checkpoint at which the next stage scene places the runner: 0, 1 or 2. */                 \
-  X(int, currentStageCheckPoint, 0)                                                            \
-  /* The stage scene opens with its start page. */                                             \
-  X(bool, isShowStart, true)                                                                   \
-  X(bool, isLightFlg, false)                                                                   \
-  /* The stage lets the player switch the car's lights on. */                                  \
-  X(bool, isLightControlFlg, false)                                                            \
-  /* The guide line is shown. */                                                               \
-  X(bool, isLineFlg, false)                                                                    \
-  /* Stars collected in the run in play. */                                                    \
-  X(int, stars, 0)                                                                             \
-  /* Template of the chosen car, kept alive across scene loads; empty until the home scene     \
-     sets it. */                                                                               \
-  X(KeptTemplate, currentCarObj, nullptr)                                                      \
-  /* Normal mode (record family "Stage") or special mode ("StageS"). */                        \
-  X(bool, isNormal, false)                                                                     \
-  /* Index of the current stage in the carousel; its record number is this + 1. -1: the        \
-     scene in play is no carousel stage (opened directly), and a run there records nothing. */ \
-  X(int, currentMusicIndex, 0)                                                                 \
-  /* Guide-line length of the chosen car. */                                                   \
-  X(int, carHelpLineNum, 0)                                                                    \
-  /* Stars owned over all stages, as last counted by the carousel. */                          \
-  X(int, currentOwnStars, 0)                                                                   \
-  /* The first tap in the stage scene may start the run. */                                    \
-  X(bool, startButton, true)                                                                   \
-  /* The stage scene shows the pulsing tutorial hand. */                                       \
-  X(bool, isFirstStageTarget, false)                                                           \
-  /* Names of the preference keys that flag first-run seeding; readers take the key from       \
-     here. */                                                                                  \
-  X(const std::string, ItemDataVersion, "ItemDataFlg0")                                        \
+#define GMAE_ATRIBUTE_MEMBERS(X)                                                                 \
+  /* Checkpoint at which the next stage scene places the runner: 0, 1 or 2. */                   \
+  X(int, currentStageCheckPoint, 0)                                                              \
+  /* The stage scene opens with its start page. */                                               \
+  X(bool, isShowStart, true)                                                                     \
+  X(bool, isLightFlg, false)                                                                     \
+  /* The stage lets the player switch the car's lights on. */                                    \
+  X(bool, isLightControlFlg, false)                                                              \
+  /* The guide line is shown. */                                                                 \
+  X(bool, isLineFlg, false)                                                                      \
+  /* Stars collected in the run in play. */                                                      \
+  X(int, stars, 0)                                                                               \
+  /* Template of the chosen car, kept alive across scene loads; empty until the home scene       \
+     sets it. */                                                                                 \
+  X(KeptTemplate, currentCarObj, nullptr)                                                        \
+  /* Normal mode (record family "Stage") or special mode ("StageS"). */                          \
+  X(bool, isNormal, false)                                                                       \
+  /* Index of the current stage in the carousel; its record number is this + 1. -1: the          \
+     scene in play is no carousel stage (opened directly), and a run there records nothing. */   \
+  X(int, currentMusicIndex, 0)                                                                   \
+  /* Guide-line length of the chosen car. */                                                     \
+  X(int, carHelpLineNum, 0)                                                                      \
+  /* Stars owned over all stages, as last counted by the carousel. */                            \
+  X(int, currentOwnStars, 0)                                                                     \
+  /* The first tap in the stage scene may start the run. */                                      \
+  X(bool, startButton, true)                                                                     \
+  /* The stage scene shows the pulsing tutorial hand. */                                         \
+  X(bool, isFirstStageTarget, false)                                                             \
+  /* What the next stage run is (RunKind below): a normal run, practice, or a watched replay. */ \
+  X(int, runKind, 0)                                                                             \
+  /* Speed of the run's music in percent: 50, 75 or 100 (practice only slows it). */             \
+  X(int, runSpeed, 100)                                                                          \
+  /* The timing offset a watched replay was recorded with, ms (the settings' is ignored). */     \
+  X(int, replayOffsetMs, 0)                                                                      \
+  /* Names of the preference keys that flag first-run seeding; readers take the key from         \
+     here. */                                                                                    \
+  X(const std::string, ItemDataVersion, "ItemDataFlg0")                                          \
   X(const std::string, StageDataVersion, "StageDataFlg0")
 
 class GmaeAtribute {
@@ -55,6 +61,19 @@ class GmaeAtribute {
   GMAE_ATRIBUTE_MEMBERS(GMAE_ATRIBUTE_DECLARE)
 #undef GMAE_ATRIBUTE_DECLARE
 };
+
+// GmaeAtribute::runKind. Practice and a watched replay cost no energy, write no record, pay no
+// award and record no replay.
+namespace RunKind {
+inline constexpr int Normal = 0;
+inline constexpr int Practice = 1;
+inline constexpr int Replay = 2;
+}  // namespace RunKind
+
+// A run whose result counts: neither practice nor a watched replay.
+inline bool runCounts() {
+  return GmaeAtribute::runKind == RunKind::Normal;
+}
 
 // Headlights from a stage's light setting "a#b": a lights on, b the player may switch them.
 void setStageLights(const std::string& lightControl);

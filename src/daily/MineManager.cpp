@@ -25,10 +25,14 @@ void MineManager::describe(bc::Fields<MineManager>& f) {
 }
 
 void MineManager::onCreate() {
+  showStored();
+  showMotion();
+}
+
+void MineManager::showStored() {
   const int span = services().prefs->getInt(prefkey::GameTimeSpan, 0);
   showTime(span);
   InfoTextShow(span);
-  showMotion();
 }
 
 void MineManager::addTimeHandler() {

@@ -21,6 +21,8 @@ class MineManager : public bc::Behaviour {
   void addTimeHandler();
   void subTimeHandler();
   void InfoTextShow(int NewGameTimeSpan);
+  // Shows the stored offset again (after the calibration page stored one).
+  void showStored();
   void ShowAboutDialogHandler();
   // The "减少动态效果" switch: no road pulses, particles or flashes in the stages.
   void switchMotionHandler();

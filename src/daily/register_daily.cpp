@@ -2,6 +2,7 @@
 
 #include "daily/ActivityDialogManager.h"
 #include "daily/AwardManager.h"
+#include "daily/CalibrationPage.h"
 #include "daily/LanguageSetting.h"
 #include "daily/LicencePage.h"
 #include "daily/MessaageDialogManager.h"
@@ -20,4 +21,5 @@ void registerDailyComponents(bc::ComponentRegistry& registry) {
   registry.add<LanguageSetting>("LanguageSetting");
   registry.add<SaveDataManager>("SaveDataManager");
   registry.add<LicencePage>("LicencePage");
+  registry.add<CalibrationPage>("CalibrationPage");
 }

@@ -94,7 +94,7 @@ void MainPageController::describe(bc::Fields<MainPageController>& f) {
   });
   f("TotalShandianNum", &C::TotalShandianNum)("TotalFuhuoNum", &C::TotalFuhuoNum);
   f("MainShandianText", &C::MainShandianText)("MainZuanshiText", &C::MainZuanshiText);
-  f("MainFuhuoText", &C::MainFuhuoText)("ExitPage", &C::ExitPage);
+  f("MainFuhuoText", &C::MainFuhuoText)("ExitPage", &C::ExitPage)("EscapeCloses", &C::EscapeCloses);
 
   f.method("HomeHandler", &C::HomeHandler)
       .method("ShopHandler", &C::ShopHandler)
@@ -139,7 +139,17 @@ void MainPageController::onUpdate() {
       HintManager::instance->ShowDialog("提示", kUnsavedNotice, 0, false, nullptr);
   }
   const bc::InputState* input = services().input;
-  if (input && input->escapePressed) setActive(ExitPage, true);
+  if (!input || !input->escapePressed) return;
+  // Back closes what is in front first, through its own close button, so the dialog's own
+  // closing (its animation, what it stops) runs as if pressed.
+  for (bc::Object* close : EscapeCloses) {
+    if (!close || !close->activeInHierarchy()) continue;
+    if (auto* button = close->get<bc::Button>()) {
+      button->click();
+      return;
+    }
+  }
+  setActive(ExitPage, true);
 }
 
 // --- tabs ---

@@ -76,6 +76,9 @@ class MainPageController : public bc::Behaviour, public WalletView {
   bc::Text* MainZuanshiText = nullptr;
   bc::Text* MainFuhuoText = nullptr;
   bc::Object* ExitPage = nullptr;
+  // The close buttons of the scene's dialogs and sub-pages, topmost first: Escape presses the
+  // first one that is shown, and opens the exit page only when none is.
+  std::vector<bc::Object*> EscapeCloses;
 
   static constexpr int kEnergyVideoLimit = 4;  // rewards per date
   static constexpr int kEnergyVideoReward = 2;
@@ -88,7 +91,7 @@ class MainPageController : public bc::Behaviour, public WalletView {
 
   ~MainPageController() override;
   void onCreate() override;
-  // Opens the exit page when the back key went down in this frame.
+  // The back key: closes the topmost open dialog, or with none open shows the exit page.
   void onUpdate() override;
 
   // --- tabs ---

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
 #include "core/Sounds.h"
+#include "core/Version.h"
 #include "platform/audio/run_clock.h"
 #include "platform/audio/sound_effects.h"
+#include "platform/config/config.h"
 #include "platform/input/input_state.h"
 #include "platform/physics/collider.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/scene_manager.h"
+#include "replay/ReplayStore.h"
 #include "run/Follow.h"
 #include "run/MainLineInit.h"
 #include "run/TrackMarkers.h"
@@ -105,7 +110,10 @@ void MainLine::onCreate() {
       bc::Vec3(0, 0.2f, 0),
       {.time = 0.25f, .ease = bc::Ease::Linear, .loop = bc::Loop::PingPong, .local = true}};
 
-  const int spanMillis = services().prefs->getInt(prefkey::GameTimeSpan, 0);
+  // A watched replay plays with the offset it was recorded with.
+  const int spanMillis = GmaeAtribute::runKind == RunKind::Replay
+                             ? GmaeAtribute::replayOffsetMs
+                             : services().prefs->getInt(prefkey::GameTimeSpan, 0);
   const float offset = static_cast<float>(spanMillis) / 1000.0f;
   offset_ = offset;
 
@@ -141,6 +149,7 @@ void MainLine::onCreate() {
     turnErrors_.reserve(turnTimes_.size() + 8);
   }
   pendingTaps_.reserve(8);
+  startRecord(offset);
   if (MainLineInit::instance) MainLineInit::instance->InitMainLine(k);
   object().setEuler(NowForward);
   if (CarmeraObject) {
@@ -153,11 +162,13 @@ void MainLine::onUpdate() {
   if (over) return;
   if (start) drive(time().dt);
   const double stepEnd = time().runTime;
+  drivenTo_ = stepEnd;
   const bc::InputState* input = services().input;
   if (const bc::RunClock* clock = services().runClock; clock && clock->held()) {
     pendingTaps_.clear();  // a paused run takes no taps (they press the pause page)
     return;
   }
+  if (input) recordInput(*input, stepEnd);
   if (input && input->tapped()) {
     const bc::RunClock* clock = services().runClock;
     if (input->tapTimes.empty() || !clock) {
@@ -248,13 +259,86 @@ void MainLine::doCollisionGameOver() {
     const double share = static_cast<double>(clipCurrent) * 100.0 / clipLength;
     rate = static_cast<int>(std::clamp(share, 0.0, 99.0));
   }
+  finishRun(false, rate);
   if (ShowPageManager::instance)
     ShowPageManager::instance->showFailPage(ShowPageManager::instance->lifeFlg, rate);
   if (StartAudio) StartAudio->stop();
 }
 
 void MainLine::noteRunEnd() {
-  if (!musicAtEnd_) musicAtEnd_ = StartAudio ? StartAudio->time() : 0.0;
+  if (musicAtEnd_) return;
+  musicAtEnd_ = StartAudio ? StartAudio->time() : 0.0;
+  // The run time the runner's position belongs to: a contact in this frame's physics step saw
+  // it before this frame's drive. (Past the music's end the run clock runs on the frame clock.)
+  runAtEnd_ = drivenTo_;
+  drive(0);  // adopt what else moved the runner
+  endPosition_ = exact_;
+  endForward_ = glm::dvec3(object().forward());
+  endSpeed_ = start ? MainLineSpeed : 0.0;
+}
+
+std::array<double, 3> MainLine::positionAtMusic(double t) const {
+  glm::dvec3 at = musicAtEnd_ ? endPosition_ : glm::dvec3(object().position());
+  if (musicAtEnd_) at -= endForward_ * endSpeed_ * (runAtEnd_ - t);
+  return {at.x, at.y, at.z};
+}
+
+void MainLine::startRecord(float offset) {
+  record_ = {};
+  recordFinished_ = false;
+  const bc::Services& s = services();
+  record_.stage = s.scenes ? s.scenes->activeName() : std::string();
+  record_.version = beatcar::version();
+  if (s.scenes)
+    if (const auto file = s.scenes->fileFor(record_.stage)) {
+      std::ifstream in(*file, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      record_.stageHash = replay::fingerprint(bytes.str());
+    }
+  record_.mode = GmaeAtribute::isNormal ? "normal" : "special";
+  record_.checkpoint = GmaeAtribute::currentStageCheckPoint;
+  record_.speed = GmaeAtribute::runSpeed;
+  record_.offsetMs = static_cast<int>(std::lround(offset * 1000.0f));
+  record_.car = s.prefs->getInt(prefkey::CurrentCarNo, 0);
+  record_.events.reserve(256);
+}
+
+void MainLine::recordInput(const bc::InputState& input, double stepEnd) {
+  // Only what the player did on the music counts; the tap that starts the run is no event.
+  const bc::RunClock* clock = services().runClock;
+  if (!start || over || recordFinished_ || !clock || !clock->followsMusic()) return;
+  if (input.tapped()) {
+    const auto kind = input.pointerPressed && !input.spacePressed ? replay::EventKind::Press
+                                                                  : replay::EventKind::Tap;
+    if (input.tapTimes.empty())
+      record_.events.push_back({stepEnd, kind});
+    else
+      for (const double t : input.tapTimes) record_.events.push_back({clock->timeOf(t), kind});
+  }
+  if (input.pointerReleased)
+    record_.events.push_back(
+        {std::isnan(input.releaseTime) ? stepEnd : clock->timeOf(input.releaseTime),
+         replay::EventKind::Release});
+}
+
+void MainLine::finishRun(bool success, int rate) {
+  if (recordFinished_) return;
+  recordFinished_ = true;
+  noteRunEnd();
+  record_.end.result = success ? "success" : "fail";
+  record_.end.rate = success ? 100 : std::clamp(rate, 0, 99);
+  record_.end.stars = success ? GmaeAtribute::stars : 0;
+  double sum = 0;
+  for (const float e : turnErrors_) sum += std::abs(static_cast<double>(e));
+  record_.end.meanAbsErrorMs = turnErrors_.empty() ? 0.0 : sum * 1000.0 / turnErrors_.size();
+  record_.end.time = runAtEnd_;
+  record_.end.position = positionAtMusic(runAtEnd_);
+  // Events stamped after the end (a tap in the frame that ended the run) play no part.
+  while (!record_.events.empty() && record_.events.back().time > runAtEnd_)
+    record_.events.pop_back();
+  if (!start || !runCounts() || !services().config) return;
+  replay::keepRun(services().config->dataDir, record_, services().log);
 }
 
 double MainLine::musicPosition() const {

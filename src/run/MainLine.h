@@ -32,6 +32,7 @@
 // (run/TrackQuery.h) lists them.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "platform/image/picture.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/widgets.h"
+#include "replay/Replay.h"
 #include "runpages/RunnerLink.h"
 
 class MainLine : public bc::Behaviour, public RunnerLink {
@@ -127,6 +129,13 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   size_t nextTurn_ = 0;
   std::vector<float> turnErrors_;
   std::optional<double> musicAtEnd_;
+  glm::dvec3 endPosition_{0}, endForward_{0};
+  double endSpeed_ = 0;
+  double runAtEnd_ = 0;
+  double drivenTo_ = 0;  // the run time the runner's position belongs to  // the run clock's time
+                         // at the end (past the music's end it runs on)
+  replay::Replay record_;
+  bool recordFinished_ = false;
 
  public:
   static void describe(bc::Fields<MainLine>& f);
@@ -167,6 +176,16 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   void noteRunEnd();
   // The music position now, or where it stood at the run's end.
   double musicPosition() const;
+  // Where the runner stands (stood) at run time `t` near the run's end (the music position, or
+  // past the music's end the run clock's), reckoned along its last heading: the same point
+  // whichever frame saw the end.
+  std::array<double, 3> positionAtMusic(double t) const;
+  // The run clock's time at the run's end (0 while it runs).
+  double runTimeAtEnd() const { return runAtEnd_; }
+  // The run's end for its replay: the success page (Ending) and a fail call this once.
+  void finishRun(bool success, int rate);
+  // What this run recorded so far (its events; the end once finished).
+  const replay::Replay& record() const { return record_; }
 
  private:
   void turn();
@@ -177,6 +196,8 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   void drive(double seconds);
   void handleTap(double runTime);
   void recordTurnError(double runTime);
+  void recordInput(const bc::InputState& input, double stepEnd);
+  void startRecord(float offset);
   bc::Routine StartClickEffect(bc::Vec3 position, bool longClick);
   bc::Routine ListenLongClick();
   bc::Vec3 nextNowForward() const;

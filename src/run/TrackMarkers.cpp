@@ -43,7 +43,7 @@ void HeartShowManager::onUpdate() {
 
 void Ending::onTriggerEnter(const bc::Contact& c) {
   if (!isRunner(c)) return;
-  if (MainLine::instance) MainLine::instance->noteRunEnd();
+  if (MainLine::instance) MainLine::instance->finishRun(true, 100);
   if (StartAudio) StartAudio->stop();
   if (ShowPageManager::instance) ShowPageManager::instance->showSuccessPage();
 }

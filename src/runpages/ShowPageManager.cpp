@@ -152,7 +152,7 @@ void ShowPageManager::openLifeFlg() {
 void ShowPageManager::BackHomeHandler() {
   services().scenes->load("MainPage");
   // Gives back the energy the stage start took; the switch waits for the end of the frame.
-  addToStoredInt(*services().prefs, prefkey::MainShandian, 1);
+  if (runCounts()) addToStoredInt(*services().prefs, prefkey::MainShandian, 1);
 }
 
 void ShowPageManager::startHandTarget() {
@@ -360,8 +360,9 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 // --- the record update ---
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
-  // A scene opened directly that is no carousel stage has no record to write.
-  if (key < 0) {
+  // A scene opened directly that is no carousel stage has no record to write; practice and a
+  // watched replay neither.
+  if (key < 0 || !runCounts()) {
     setActive(AwardObj, false);
     return;
   }

@@ -33,6 +33,9 @@ TEST(ProcessStatics, TheResetRestoresWhatAFreshProcessHolds) {
   GmaeAtribute::currentOwnStars = 17;
   GmaeAtribute::startButton = false;
   GmaeAtribute::isFirstStageTarget = true;
+  GmaeAtribute::runKind = RunKind::Practice;
+  GmaeAtribute::runSpeed = 50;
+  GmaeAtribute::replayOffsetMs = -30;
   LoadingManager::nextSceneName = "Stage3";
   AwardLists::lastCommonAwardDatas = {"0#2"};
   AwardLists::lastFirstAwardDatas = {"1#100"};

@@ -10,6 +10,7 @@
 #include "app/HomeReport.h"
 #include "home_test_support.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/run_clock.h"
 #include "platform/prefs/prefs.h"
 #include "select/ScrollRectHelper.h"
 
@@ -185,10 +186,61 @@ TEST_F(MainPageScene, ButtonsReachTheirPagesAndDialogs) {
   EXPECT_TRUE(shown("/Canvas/VideoPage"));
   EXPECT_EQ(text("/Canvas/VideoPage/Panel/Info"), "获得体力×2");
 
+  pressBack();  // closes the video dialog
+  seconds(0.5);
+  EXPECT_FALSE(shown("/Canvas/VideoPage"));
+  EXPECT_FALSE(shown("/Canvas/ExitPage"));
   pressBack();
   EXPECT_TRUE(shown("/Canvas/ExitPage"));
   click("/Canvas/ExitPage/Panel/Stay");
   EXPECT_FALSE(shown("/Canvas/ExitPage"));
+}
+
+// Back closes what is in front, one layer a press, through its own close button; only with
+// nothing open does it ask to leave, and on the exit page it stays.
+TEST_F(MainPageScene, TheBackKeyClosesTheTopmostDialogBeforeAskingToLeave) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> opens;   // clicks that open the dialogs
+    std::vector<std::string> layers;  // what each press of Back closes, in order
+  };
+  const std::string shopEntry = entry(1) + "/Status/PricePanel";
+  const std::vector<Case> cases = {
+      {"award dialog", {"/Canvas/HomePage/ItemsObj/AwardButton"}, {"/Canvas/AwardPage"}},
+      {"video dialog", {"/Canvas/TopBar/Diamonds/Add"}, {"/Canvas/VideoPage"}},
+      {"licence page",
+       {"/Canvas/TabBar/Tabs/MineTab", "/Canvas/MinePage/LicenceButton"},
+       {"/Canvas/MinePage/LicencePage"}},
+      {"calibration page, measuring",
+       {"/Canvas/TabBar/Tabs/MineTab", "/Canvas/MinePage/Offset/Calibrate",
+        "/Canvas/MinePage/CalibrationPage/SoundMode"},
+       {"/Canvas/MinePage/CalibrationPage"}},
+      {"purchase over the shop", {"/Canvas/TabBar/Tabs/ShopTab", shopEntry}, {"/Canvas/HintPage"}},
+      {"video dialog over the data page",
+       {"/Canvas/TabBar/Tabs/MineTab", "/Canvas/MinePage/DataButton", "/Canvas/TopBar/Energy/Add"},
+       {"/Canvas/VideoPage", "/Canvas/MinePage/DataPage"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    frames(1);
+    for (const std::string& path : c.opens) click(path);
+    for (const std::string& layer : c.layers) ASSERT_TRUE(shown(layer)) << layer;
+    for (size_t i = 0; i < c.layers.size(); ++i) {
+      pressBack();
+      seconds(0.5);
+      EXPECT_FALSE(shown(c.layers[i])) << c.layers[i];
+      for (size_t j = i + 1; j < c.layers.size(); ++j) EXPECT_TRUE(shown(c.layers[j]));
+      EXPECT_FALSE(shown("/Canvas/ExitPage"));
+    }
+    pressBack();
+    EXPECT_TRUE(shown("/Canvas/ExitPage"));
+    pressBack();
+    EXPECT_FALSE(shown("/Canvas/ExitPage"));
+  }
+  // Closing the measuring calibration page stopped its track and let the run clock go.
+  ASSERT_NE(g.t.services.runClock, nullptr);
+  EXPECT_FALSE(g.t.services.runClock->followsMusic());
 }
 
 // A store another process holds locked: the home page says this session's progress is not kept.

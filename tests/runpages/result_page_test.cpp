@@ -348,7 +348,7 @@ TEST_F(RunPagesTest, ReportFollowsTheLastResult) {
   EXPECT_EQ(r["result"], "fail");
   EXPECT_EQ(r["rate"], 99);
   EXPECT_EQ(r["checkpoint"], 0);
-  EXPECT_EQ(r["shared"].size(), 15u);
+  EXPECT_EQ(r["shared"].size(), 18u);
   EXPECT_EQ(r["shared"]["currentCarObj"], "Car0");
   EXPECT_EQ(r["shared"]["StageDataVersion"], "StageDataFlg0");
   EXPECT_EQ(r["records"].size(), 40u);

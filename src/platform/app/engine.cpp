@@ -122,7 +122,7 @@ void Engine::frame(double dt, double elapsed) {
     w.runUpdates();
     w.resumeRoutines();
     w.advanceTweens();
-    if (last)
+    if (last && drawing_)
       for (auto* s : systems_) s->render(w);
     w.resumeEndOfFrame();
     if (last)
@@ -131,6 +131,11 @@ void Engine::frame(double dt, double elapsed) {
     if (scenes_.quitRequested()) break;
   }
   switchScenes();
+}
+
+void Engine::drawFrame() {
+  if (world_)
+    for (auto* s : systems_) s->render(*world_);
 }
 
 }  // namespace bc

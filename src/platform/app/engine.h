@@ -69,6 +69,12 @@ class Engine {
   // The longest step the world takes at once (two frames at 60 Hz).
   static constexpr double kMaxStep = 1.0 / 30;
 
+  // Off: frames run without drawing (a run on a simulated clock draws only the frames it keeps).
+  void setDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
+  // Draws the world as it stands, outside a frame.
+  void drawFrame();
+
   void frame(double dt) { frame(dt, dt); }
   void frame(double dt, double elapsed);
 
@@ -98,6 +104,7 @@ class Engine {
   std::function<void(World&)> beforeCreate_;
   uint64_t frames_ = 0;
   double seconds_ = 0;
+  bool drawing_ = true;
   double now_ = 0;
   double runDt_ = 0;
 };

@@ -260,6 +260,7 @@ struct Window::Impl {
   // Pacing: our own timer at the display's refresh rate; events are pumped while it waits.
   Steady::duration frame{};
   Steady::time_point deadline{};
+  bool paced = true;
 };
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
@@ -341,6 +342,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
                      : 60;
   impl->frame = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
       1.0 / std::clamp(o.maxFps > 0 ? std::min(hz, o.maxFps) : hz, 30, 240)));
+  impl->paced = o.paced;
   impl->geometry.follow(impl->window.get());
   if (o.fullscreen) applyFullscreen(impl->window.get(), impl->geometry, true);
   impl->input = std::make_unique<WindowInput>(impl->window.get(), impl->geometry);
@@ -406,6 +408,10 @@ void Window::present() {
   // The browser paces the frames. The canvas takes the page's size from its CSS, which SDL follows.
   return;
 #endif
+  if (!w.paced) {
+    w.input->pump();
+    return;
+  }
   auto now = Steady::now();
   w.deadline += w.frame;
   if (w.deadline < now - w.frame) w.deadline = now;  // fell behind: do not race to catch up
@@ -417,6 +423,10 @@ void Window::present() {
     std::this_thread::sleep_for(std::min<Steady::duration>(kPumpEvery, w.deadline - now));
     now = Steady::now();
   }
+}
+
+void Window::pumpEvents() {
+  impl_->input->pump();
 }
 
 }  // namespace bc

@@ -46,7 +46,10 @@ struct WindowOptions {
   std::string title = "Beatcar";
   int width = 540, height = 960;  // points
   bool hidden = false;
-  int maxFps = 0;                      // 0: the display's refresh rate
+  int maxFps = 0;  // 0: the display's refresh rate
+  // Off for runs on a simulated clock: present() swaps and pumps once, and frames come as fast as
+  // they are drawn.
+  bool paced = true;
   std::optional<glm::ivec2> position;  // top-left in points; centred when absent
   bool fullscreen = false;
 };
@@ -75,6 +78,8 @@ class Window {
   InputSource& input();
   // Shows the frame drawn since the last call and waits for the next one, pumping events.
   void present();
+  // Pumps the events of a frame that is not drawn (nothing is swapped).
+  void pumpEvents();
 
   bool fullscreen() const;
   void setFullscreen(bool on);

@@ -118,6 +118,13 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
       "将用 beatcar-save-20261224-181000.json 替换当前数据，当前数据会另存一份",
       "重置存档",
       "将清除全部进度，当前数据会另存一份",
+      "听到咔哒声时点击（5 / 24）",
+      "看到闪光时点击（0 / 24）",
+      "点击次数不足 16 次，请重试",
+      "+37 毫秒",
+      "-12 毫秒",
+      "0 毫秒",
+      "点击 24 次，去掉离群 2 次，取中位数",
   };
   for (const std::string t : composed) {
     const std::string& shown = en.translate(t);
