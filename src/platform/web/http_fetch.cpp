@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kCancelled = "cancelled: the HTTP client shut down";
 
 // Node (the headless runs of the web build) has no XMLHttpRequest, which emscripten_fetch needs.
-EM_JS(int, bc_js_can_fetch, (), { return typeof XMLHttpRequest != = "undefined"; });
+EM_JS(int, bc_js_can_fetch, (), { return typeof XMLHttpRequest == "function" ? 1 : 0; });
 
 bool isHttpUrl(std::string_view url) {
   auto startsWithNoCase = [&](std::string_view prefix) {
