@@ -145,7 +145,7 @@ case "$cmd" in
       build) ;;
       test)
         shift
-        cmake --build "$build_dir" -j "$jobs" --target beatcar >/dev/null
+        cmake --build "$build_dir" -j "$jobs" --target beatcar bc_server_content >/dev/null
         "$here/tests/web/run.sh" "$web_dir" "$build_dir" "$@"
         ;;
       serve) exec /usr/bin/python3 "$here/web/serve.py" "$web_dir/game/site" "${BC_WEB_PORT:-18600}" ;;

@@ -15,6 +15,8 @@
   const query = new URLSearchParams(location.search);
   const args = ["--data-dir", "/save", "--log-dir", "/log"];
   if (query.get("autoplay") === "1") args.push("--autoplay");
+  const scene = query.get("scene") || "";
+  if (/^(MainPage|Stage[1-9][0-9]?)$/.test(scene)) args.push("--scene", scene);
   const noticePort = Number(query.get("notice"));
   if (Number.isInteger(noticePort) && noticePort > 0 && noticePort < 65536)
     args.push("--notice-port", String(noticePort));

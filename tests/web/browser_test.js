@@ -17,6 +17,10 @@ const puppeteer = require("puppeteer-core");
 
 const [siteDir, outDir] = process.argv.slice(2, 4);
 const full = process.argv.includes("--full");
+// --notice PORT: a notice server on loopback; the page, served from another port, asks it through
+// CORS and must get its reply.
+const noticeAt = process.argv.indexOf("--notice");
+const noticePort = noticeAt > 0 ? Number(process.argv[noticeAt + 1]) : 0;
 if (!siteDir || !outDir) {
   console.error("usage: browser_test.js SITE_DIR OUT_DIR [--full]");
   process.exit(2);
@@ -121,12 +125,17 @@ function looksLikeHome(a) {
 
 async function openGame(browser, url, width, height, scale) {
   const page = await browser.newPage();
-  const errors = [];
+  const errors = [], notices = [];
+  page.on("response", (r) => {
+    if (noticePort && r.url().includes(`:${noticePort}/pms2/`)) notices.push(r.status());
+  });
   page.on("pageerror", (e) => errors.push(e.message));
   // A fetch the network refuses is the game's to handle (no notice server here); anything else
   // the page logs as an error is one.
+  const netErrors = [];
   page.on("console", (m) => {
     if (m.type() === "error" && !m.text().startsWith("Failed to load resource")) errors.push(m.text());
+    if (/\[error\].*NetManager/.test(m.text())) netErrors.push(m.text());  // the game's own log line
   });
   await page.setViewport({ width, height, deviceScaleFactor: scale || 1, isMobile: true, hasTouch: true });
   const opened = Date.now();
@@ -137,7 +146,7 @@ async function openGame(browser, url, width, height, scale) {
   await page.touchscreen.tap(width / 2, height / 2);
   await page.waitForFunction("document.getElementById('cover').style.display === 'none'");
   await sleep(1500);
-  return { page, errors, homeMs };
+  return { page, errors, homeMs, notices, netErrors };
 }
 
 // Frame time over a few seconds, from the page's own animation frames.
@@ -158,7 +167,8 @@ async function main() {
   const base = `http://127.0.0.1:${server.address().port}/`;
   const browser = await launch(path.join(outDir, "profile"));
   try {
-    const { page, errors, homeMs } = await openGame(browser, base, 540, 960);
+    const query = noticePort ? `?notice=${noticePort}` : "";
+    const { page, errors, homeMs, notices, netErrors } = await openGame(browser, base + query, 540, 960);
     figures.homeSceneMs = homeMs;
     figures.pageReadyMs = await page.evaluate("window.bcReadyMs");
     const home = await analyse(browser, await shot(page, "home-540x960.png"), homeBoxes);
@@ -192,6 +202,12 @@ async function main() {
     check(stage.colours > 100 && !looksLikeHome(stage), "Stage1 draws", `${stage.colours} colours`);
     figures.stageFrameMs = await frameTime(page, 3000);
     check(errors.length === 0, "no page errors", errors.slice(0, 3).join(" | "));
+    if (noticePort) {
+      // A reply the browser's CORS check blocked would be an error above and no log line here.
+      check(notices.includes(200) && netErrors.length === 0,
+            "the notice server answers the page through CORS",
+            `statuses ${notices.join(",")} ${netErrors.slice(0, 1).join("")}`);
+    }
     await page.close();
 
     if (full) await fullRun(browser, base);
