@@ -145,6 +145,7 @@ case "$cmd" in
       build) ;;
       test)
         shift
+        command -v npm >/dev/null || ensure_packages web-npm-packages.txt
         cmake --build "$build_dir" -j "$jobs" --target beatcar bc_server_content >/dev/null
         "$here/tests/web/run.sh" "$web_dir" "$build_dir" "$@"
         ;;
