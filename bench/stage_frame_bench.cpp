@@ -1,10 +1,14 @@
 // BM_StageFrame/<n>: one full headless frame of shipped stage n ("Stage<n>"), driven along its
 // track by the autoplayer, on the simulated audio device, music streamed as the game loads it
 // (decoded between measured frames, as the decoder thread does at real time).
+// BM_StageFrameDrawn/<n>/<s>: the same frame drawn too, at 1080 x 1920 in a window (software GL
+// under Xvfb: the draw is CPU time, finished before the frame ends), 300 frames from second s of
+// the run on; the seconds before are run headless. Without a display it reports an error.
 // BM_StageFrameScenery/<k>: the largest shipped stage with k copies of its scenery (k = 1: as
 // shipped). The extra copies sit far to the side of the track (+200 x per copy) so they never
 // touch the run.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -27,10 +31,12 @@
 #include "platform/log/log.h"
 #include "platform/net/http.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/clock.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
+#include "platform/window/window.h"
 #include "run/Follow.h"
 #include "run/MainLine.h"
 
@@ -183,6 +189,56 @@ void BM_StageFrame(benchmark::State& state) {
   measureFrames(state, run);
 }
 
+// One window for the whole process: SDL does not always open a second one after the first closed.
+struct GlWindow {
+  std::unique_ptr<bc::Window> window;
+  std::unique_ptr<bc::Renderer> renderer;
+  std::string error;
+  GlWindow() {
+    window = bc::Window::open({.title = "stage frame bench", .width = 1080, .height = 1920}, error);
+    if (window) renderer = bc::Renderer::create(nullptr, error);
+  }
+  ~GlWindow() { renderer.reset(); }
+};
+
+void BM_StageFrameDrawn(benchmark::State& state) {
+  static GlWindow gl;
+  if (!gl.renderer) {
+    state.SkipWithError(("no GL window: " + gl.error).c_str());
+    return;
+  }
+  bc::Renderer* renderer = gl.renderer.get();
+  bc::Window* window = gl.window.get();
+  const auto size = window->drawableSize();
+  {
+    Run run(stageFile(static_cast<int>(state.range(0))), 1);
+    for (int i = 0; i < 60 * state.range(1); ++i) {
+      run.engine->frame(1.0 / 60);
+      run.mixer.decodeAhead(0.5);
+    }
+    run.ui.setWindowSize(size.x, size.y);
+    run.ui.setDrawing(true);
+    renderer->setDrawableSize(size.x, size.y);
+    renderer->setUiDrawList(&run.ui.drawList());
+    run.engine->addSystem(renderer);
+    renderer->worldChanged(run.engine->world());
+    for (int i = 0; i < 10; ++i) run.engine->frame(1.0 / 60);  // textures uploaded
+    glFinish();
+    for (auto _ : state) {
+      run.engine->frame(1.0 / 60);
+      glFinish();
+      state.PauseTiming();
+      run.mixer.decodeAhead(0.5);
+      state.ResumeTiming();
+    }
+    state.counters["pixels"] = static_cast<double>(size.x) * size.y;
+    state.counters["light_pairs"] = static_cast<double>(renderer->lightPairs());
+    state.counters["running"] =
+        MainLine::instance && MainLine::instance->start && !MainLine::instance->over ? 1 : 0;
+  }
+  renderer->setUiDrawList(nullptr);
+}
+
 void BM_StageFrameScenery(benchmark::State& state) {
   Run run(largestStage(), static_cast<int>(state.range(0)));
   measureFrames(state, run);
@@ -194,6 +250,13 @@ void stageArgs(benchmark::internal::Benchmark* b) {
 
 // 1800 measured frames = 30 s of play after the warm-up, so every frame is inside the run.
 BENCHMARK(BM_StageFrame)->Apply(stageArgs)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageFrameDrawn)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int n = 1; std::filesystem::exists(stageFile(n)); ++n)
+        for (int from : {2, 62}) b->Args({n, from});
+    })
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageFrameScenery)->Arg(1)->Arg(10)->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,8 +8,10 @@
 //   counters "ShandianVideo_" / "ZuanshiVideo_" + "yyyy-MM-dd", text "LoginDate", "LoginTimes"
 //   (default 1), text "ActivityDate", "GameTimeSpan" (ms), "CurrentFinishStage", the audio
 //   settings "MusicVolume" / "EffectsVolume" / "SoundMute" (see core/Sounds.h), "ReduceMotion"
-//   (1: the "减少动态效果" setting, no pulses, particles or flashes in the stages), and the stage
-//   records "Stage" + N / "StageS" + N (see core/StageRecords.h).
+//   (1: the "减少动态效果" setting, no pulses, particles or flashes in the stages),
+//   "OffsetTimingMarked" (1 once the settings page has been seen since the music clock took over:
+//   an offset stored without it dates from the old timing, see daily/MineManager.h), and the
+//   stage records "Stage" + N / "StageS" + N (see core/StageRecords.h).
 #pragma once
 
 #include <string>
@@ -42,6 +44,7 @@ inline constexpr const char* SoundMute = "SoundMute";          // 0/1, default 0
 inline constexpr const char* Stage = "Stage";                  // + stage number: the normal record
 inline constexpr const char* StageS = "StageS";                // + stage number: the special record
 inline constexpr const char* ReduceMotion = "ReduceMotion";    // 0/1, default 0
+inline constexpr const char* OffsetTimingMarked = "OffsetTimingMarked";  // 1 once marked
 }  // namespace prefkey
 
 // The "减少动态效果" setting: true when the player turned pulses, particles and flashes off.

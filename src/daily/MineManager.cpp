@@ -4,6 +4,7 @@
 
 #include "core/SavedData.h"
 #include "daily/MessaageDialogManager.h"
+#include "dialogs/HintManager.h"
 #include "platform/config/config.h"
 #include "platform/prefs/prefs.h"
 
@@ -20,13 +21,22 @@ void MineManager::describe(bc::Fields<MineManager>& f) {
   f.method("addTimeHandler", &MineManager::addTimeHandler);
   f.method("subTimeHandler", &MineManager::subTimeHandler);
   f.method("ShowAboutDialogHandler", &MineManager::ShowAboutDialogHandler);
-  f("MotionText", &MineManager::MotionText);
+  f("MotionText", &MineManager::MotionText)("Page", &MineManager::Page);
   f.method("switchMotionHandler", &MineManager::switchMotionHandler);
 }
 
 void MineManager::onCreate() {
   showStored();
   showMotion();
+}
+
+void MineManager::onUpdate() {
+  if (!Page || !Page->activeInHierarchy()) return;
+  bc::Prefs& prefs = *services().prefs;
+  if (prefs.has(prefkey::OffsetTimingMarked)) return;
+  prefs.setInt(prefkey::OffsetTimingMarked, 1);
+  if (prefs.getInt(prefkey::GameTimeSpan, 0) != 0 && HintManager::instance)
+    HintManager::instance->ShowDialog("提示", kOffsetNotice, 0, false, nullptr);
 }
 
 void MineManager::showStored() {

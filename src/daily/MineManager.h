@@ -7,8 +7,16 @@
 #include "platform/scene/fields.h"
 #include "platform/ui/widgets.h"
 
+// The one notice to a player whose offset was set under the old timing.
+inline constexpr const char* kOffsetNotice =
+    "游戏的计时已更新，原来设置的偏移可能不再合适，建议点“校准”重新测一次";
+
 class MineManager : public bc::Behaviour {
  public:
+  // The settings page. The first time it shows, a store whose offset was set under the old
+  // timing (nonzero, without the OffsetTimingMarked key) gets one notice suggesting a calibration;
+  // either way the key is written then, so the notice never comes again. May be absent.
+  bc::Object* Page = nullptr;
   bc::Text* InfoText = nullptr;  // direction label: "提前" / "延时" / empty
   bc::Text* TimeText = nullptr;  // value label, in decimal
   // Optional backing of the direction label: shown only while the label has a word to show.
@@ -17,6 +25,7 @@ class MineManager : public bc::Behaviour {
   static void describe(bc::Fields<MineManager>& f);
 
   void onCreate() override;
+  void onUpdate() override;
 
   void addTimeHandler();
   void subTimeHandler();

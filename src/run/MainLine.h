@@ -167,7 +167,7 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   // The heading (world Euler angles) the next turn gives, without turning.
   bc::Vec3 headingAfterTurn() const;
   int starsInScene() const { return starsInScene_; }
-  const std::vector<float>& turnErrors() const { return turnErrors_; }
+  const std::vector<float>& turnErrors() const override { return turnErrors_; }
   // MainLineSpeed becomes `speed` from the moment the runner passes `point` (a point on its line;
   // one it passed already counts from when it did).
   void changeSpeedAt(float speed, bc::Vec3 point);

@@ -3,6 +3,8 @@
 // their own scene among its behaviours, so they never reach a runner of a scene that is gone.
 #pragma once
 
+#include <vector>
+
 namespace bc {
 class AudioSource;
 class Behaviour;
@@ -23,6 +25,8 @@ class RunnerLink {
   virtual bc::AudioSource* music() = 0;
   // ButtonController.Restart: the stage again from its checkpoint, without the stars.
   virtual void restart() = 0;
+  // How early (< 0) or late each turn's tap was in this run, seconds.
+  virtual const std::vector<float>& turnErrors() const = 0;
 };
 
 // The runner of the scene `b` lives in, or null.

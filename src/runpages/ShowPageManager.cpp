@@ -1,5 +1,7 @@
 #include "runpages/ShowPageManager.h"
 
+#include "runpages/TimingSummary.h"
+
 #include <algorithm>
 #include <string>
 
@@ -59,6 +61,9 @@ void ShowPageManager::describe(bc::Fields<ShowPageManager>& f) {
   f.method("BackHomeHandler", &S::BackHomeHandler);
   f.method("ContinueGameHandler", &S::ContinueGameHandler);
   f.method("GoHomeHandler", &S::GoHomeHandler);
+  f("timingObj", &S::timingObj)("timingBars", &S::timingBars)("timingText", &S::timingText);
+  f("timingBarHeight", &S::timingBarHeight)("timingFailY", &S::timingFailY)("timingSuccessY",
+                                                                            &S::timingSuccessY);
 }
 
 ShowPageManager::~ShowPageManager() {
@@ -197,6 +202,7 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
   setActive(FailImage, true);
 
   saveData(GmaeAtribute::currentMusicIndex, GmaeAtribute::isNormal, 0, rate, false);
+  if (const RunnerLink* r = runner()) showTiming(r->turnErrors(), false);
 
   startRoutine(AsyncLoading(rate));
 
@@ -296,10 +302,36 @@ void ShowPageManager::showSuccessPage() {
   startRoutine(ShowStarEnu());
 
   saveData(GmaeAtribute::currentMusicIndex, GmaeAtribute::isNormal, GmaeAtribute::stars, 100, true);
+  if (const RunnerLink* r = runner()) showTiming(r->turnErrors(), true);
 
   startRoutine(AsyncLoading(100));
 
   if (resultInfoText) resultInfoText->text = "";
+}
+
+void ShowPageManager::showTiming(std::span<const float> errors, bool success) {
+  if (!timingObj) return;
+  const TimingSummary t = summarizeTiming(errors);
+  timingObj->setActive(t.turns > 0);
+  if (t.turns == 0) return;
+  const bc::Vec3 at = timingObj->localPosition();
+  timingObj->setLocalPosition({at.x, success ? timingSuccessY : timingFailY, at.z});
+  const float peak = static_cast<float>(std::max(t.peak(), 1));
+  for (size_t i = 0; timingBars && i < t.bins.size(); ++i) {
+    bc::Object* bar = timingBars->child(i);
+    auto* rect = bar ? bar->get<bc::RectTransform>() : nullptr;
+    if (!rect) continue;
+    // An empty bin keeps a sliver, so the scale reads as a scale.
+    const float h = t.bins[i] ? timingBarHeight * static_cast<float>(t.bins[i]) / peak : 3.0f;
+    rect->setSize({rect->size().x, h});
+  }
+  if (timingText) {
+    const int mean = static_cast<int>(std::lround(t.meanMs));
+    timingText->text = "平均 " + std::string(mean > 0 ? "+" : "") + std::to_string(mean) + " 毫秒" +
+                       (mean > 0   ? "（偏晚）"
+                        : mean < 0 ? "（偏早）"
+                                   : "");
+  }
 }
 
 bc::Routine ShowPageManager::ShowStarEnu() {

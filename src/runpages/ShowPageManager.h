@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,13 @@ class ShowPageManager : public bc::Behaviour {
   bc::Object* FailImage = nullptr;
   bc::Object* SuccessImage = nullptr;
 
+  // --- timing of the run's turns, on both pages ---
+  bc::Object* timingObj = nullptr;   // hidden when the run has no turn
+  bc::Object* timingBars = nullptr;  // kTimingBins children, bottom-pivoted bars, early first
+  bc::Text* timingText = nullptr;    // the mean
+  float timingBarHeight = 80;        // of the fullest bin
+  float timingFailY = 0, timingSuccessY = 0;  // where the block sits on each page
+
   // --- success page ---
   std::shared_ptr<const bc::Picture> starSprite;
   StarAniArgs starAniArgs;
@@ -99,6 +107,10 @@ class ShowPageManager : public bc::Behaviour {
   void showSuccessPage();
   bc::Routine ShowStarEnu();
   void refreshAward(bc::Object* awardTempObj, const std::string& data);
+
+  // Fills the timing block from the turns' errors (seconds, early < 0) and places it for the page;
+  // hidden when there is no turn.
+  void showTiming(std::span<const float> errors, bool success);
 
   // The record update at the end of a run.
   void saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/HomeReport.h"
+#include "daily/MineManager.h"
 #include "home_test_support.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/run_clock.h"
@@ -241,6 +242,49 @@ TEST_F(MainPageScene, TheBackKeyClosesTheTopmostDialogBeforeAskingToLeave) {
   // Closing the measuring calibration page stopped its track and let the run clock go.
   ASSERT_NE(g.t.services.runClock, nullptr);
   EXPECT_FALSE(g.t.services.runClock->followsMusic());
+}
+
+// A store whose offset was set under the old timing gets one notice on the settings page, the
+// first time it is seen; a store at 0, or one already marked, gets none.
+TEST_F(MainPageScene, AnOldOffsetGetsOneCalibrationNotice) {
+  struct Case {
+    const char* name;
+    int offset;
+    bool marked;
+    bool notice;
+  } cases[] = {{"old offset", 300, false, true},
+               {"no offset", 0, false, false},
+               {"already marked", -200, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.prefs().replaceAll({});
+    setPref("GameTimeSpan", c.offset);
+    if (c.marked) setPref("OffsetTimingMarked", 1);
+    open();
+    frames(1);
+    if (hintShown()) click("/Canvas/HintPage/Panel/Close");  // the store notice, if any
+    seconds(0.5);
+    ASSERT_FALSE(hintShown());
+    click("/Canvas/TabBar/Tabs/MineTab");
+    frames(1);
+    EXPECT_EQ(hintShown(), c.notice);
+    if (c.notice) {
+      EXPECT_EQ(text("/Canvas/HintPage/Panel/Info"), kOffsetNotice);
+    }
+    EXPECT_EQ(g.prefs().getInt("OffsetTimingMarked", 0), 1);
+    EXPECT_EQ(g.prefs().getInt("GameTimeSpan", 0), c.offset) << "the offset itself stays";
+    if (hintShown()) click("/Canvas/HintPage/Panel/Close");
+    seconds(0.5);
+    // Never again: not on the next visit, not in the next session.
+    click("/Canvas/TabBar/Tabs/HomeTab");
+    click("/Canvas/TabBar/Tabs/MineTab");
+    frames(1);
+    EXPECT_FALSE(hintShown());
+    open();
+    click("/Canvas/TabBar/Tabs/MineTab");
+    frames(1);
+    EXPECT_FALSE(hintShown());
+  }
 }
 
 // A store another process holds locked: the home page says this session's progress is not kept.

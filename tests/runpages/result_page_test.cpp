@@ -1,5 +1,9 @@
+#include <array>
 #include <climits>
+#include <limits>
+#include <vector>
 
+#include "runpages/TimingSummary.h"
 #include "runpages_test_support.h"
 
 namespace {
@@ -364,6 +368,50 @@ TEST_F(RunPagesTest, ReportFollowsTheLastResult) {
   EXPECT_EQ(r["result"], "success");
   EXPECT_EQ(r["rate"], 100);
   EXPECT_EQ(r["stars"], 2);
+}
+
+// The timing block: a histogram of the turns' errors in 15 ms bins (the outer bins take what lies
+// beyond), its fullest bar at full height, and the mean with the side it leans to.
+TEST_F(RunPagesTest, TimingBlockShowsTheTurnsEarlyAndLate) {
+  const std::vector<float> mixed = {-0.2f, -0.031f, 0.004f, -0.006f, 0.016f, 0.018f, 0.044f, 0.3f};
+  const TimingSummary s = summarizeTiming(mixed);
+  EXPECT_EQ(s.turns, 8);
+  EXPECT_EQ(s.bins, (std::array<int, kTimingBins>{1, 0, 1, 0, 2, 2, 0, 1, 1}));
+  EXPECT_NEAR(s.meanMs, 18.125, 1e-3);
+
+  struct Case {
+    bool success;
+    std::vector<float> errors;
+    const char* mean;
+    float y;
+  } cases[] = {{false, mixed, "平均 +18 毫秒（偏晚）", -150},
+               {true, {-0.012f, -0.014f, 0.001f, -0.016f}, "平均 -10 毫秒（偏早）", -280},
+               {true, {0.0f, 0.0f}, "平均 0 毫秒", -280},
+               {false, {}, "", -150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mean);
+    openStage();
+    pages->showTiming(c.errors, c.success);
+    EXPECT_EQ(shown("/Canvas/Result/Timing"), !c.errors.empty());
+    if (c.errors.empty()) continue;
+    EXPECT_EQ(g.text("/Canvas/Result/Timing/Mean"), c.mean);
+    EXPECT_FLOAT_EQ(g.obj("/Canvas/Result/Timing").localPosition().y, c.y);
+    const TimingSummary t = summarizeTiming(c.errors);
+    for (int i = 0; i < kTimingBins; ++i) {
+      const float h =
+          g.get<bc::RectTransform>("/Canvas/Result/Timing/Bars/B" + std::to_string(i)).size().y;
+      if (t.bins[static_cast<size_t>(i)] == 0) {
+        EXPECT_LT(h, 5) << i;
+      } else {
+        EXPECT_FLOAT_EQ(h, 60.0f * static_cast<float>(t.bins[static_cast<size_t>(i)]) /
+                               static_cast<float>(t.peak()))
+            << i;
+      }
+    }
+  }
+  // Errors that are no number count nowhere.
+  const std::vector<float> broken = {std::numeric_limits<float>::quiet_NaN(), 0.01f};
+  EXPECT_EQ(summarizeTiming(broken).turns, 1);
 }
 
 }  // namespace

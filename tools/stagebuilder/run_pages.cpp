@@ -80,6 +80,9 @@ const Vec4 kSoft{0.788f, 0.808f, 0.902f, 1};     // #C9CEE6
 const Vec4 kShade{0.02f, 0.024f, 0.047f, 0.6f};  // #05060C99
 const Vec4 kUnlit{0.2f, 0.22f, 0.36f, 1};
 
+// The timing block's place on each page and the height of its fullest bar.
+constexpr float kTimingFailY = -150, kTimingSuccessY = -280, kTimingBarHeight = 56;
+
 // A pill button with an icon left of its caption; it calls `call` on `target`.
 Json button(const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 color,
             const std::string& caption, int fontSize, const std::string& target,
@@ -264,6 +267,27 @@ Json resultPage() {
   scene::add(page, "children", label("ProText", "0%", 56, Vec2(0, 105), Vec2(400, 90)));
   scene::add(page, "children", label("ResultInfo", "", 40, Vec2(0, 15), Vec2(900, 80), kSoft));
 
+  // How early or late the turns were: one bar per bin, early left, and the mean under them.
+  // The pages place it (under the revive line on a fail, under the awards on a success).
+  Json timing = rect("Timing", Vec2(0.5f), Vec2(0, kTimingFailY), Vec2(720, 140));
+  timing["active"] = false;
+  Json bars = rect("Bars", Vec2(0.5f), Vec2(0, 10), Vec2(9 * 46, kTimingBarHeight));
+  for (int i = 0; i < 9; ++i) {
+    Json bar =
+        rect("Bar" + std::to_string(i), Vec2(0.5f, 0), Vec2((i - 4) * 46.0f, 0), Vec2(36, 3));
+    bar["components"][0]["pivot"] = scene::vec(Vec2(0.5f, 0));
+    scene::add(bar, "components", sprite(kPillShape, i < 4 ? kCool : i > 4 ? kAccent : kGold));
+    scene::add(bars, "children", std::move(bar));
+  }
+  scene::add(timing, "children", std::move(bars));
+  Json base = rect("Base", Vec2(0.5f), Vec2(0, 10 - kTimingBarHeight / 2 - 2), Vec2(9 * 46, 3));
+  scene::add(base, "components", image(kSoft, false));
+  scene::add(timing, "children", std::move(base));
+  scene::add(timing, "children", label("Early", "早", 32, Vec2(-260, 0), Vec2(80, 50), kCool));
+  scene::add(timing, "children", label("Late", "晚", 32, Vec2(260, 0), Vec2(80, 50), kAccent));
+  scene::add(timing, "children", label("Mean", "", 32, Vec2(0, -48), Vec2(700, 40), kSoft));
+  scene::add(page, "children", std::move(timing));
+
   Json award = rect("AwardObj", Vec2(0.5f), Vec2(0, -150), Vec2(700, 160));
   award["active"] = false;
   scene::add(award, "children", awardSlot("Award1", Vec2(-170, 0)));
@@ -420,7 +444,13 @@ scene::Json runPagesCanvas(const StageDescription& stage, const std::string& gui
                                                   {"starSprite", kStarIcon},
                                                   {"ShandianSprite", kEnergyIcon},
                                                   {"ZuanshiSprite", kDiamondIcon},
-                                                  {"FuhuoSprite", kHeartIcon}}));
+                                                  {"FuhuoSprite", kHeartIcon},
+                                                  {"timingObj", r + "/Timing"},
+                                                  {"timingBars", r + "/Timing/Bars"},
+                                                  {"timingText", r + "/Timing/Mean"},
+                                                  {"timingBarHeight", kTimingBarHeight},
+                                                  {"timingFailY", kTimingFailY},
+                                                  {"timingSuccessY", kTimingSuccessY}}));
   scene::add(canvas, "components", scene::component("ButtonController"));
   return canvas;
 }

@@ -1,7 +1,9 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <limits>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -18,7 +20,31 @@ using namespace render_detail;
 
 namespace {
 
-enum Warning : uint32_t { kWarnShadows = 1, kWarnLights = 2, kWarnNoCamera = 4 };
+enum Warning : uint32_t {
+  kWarnShadows = 1,
+  kWarnLights = 2,
+  kWarnNoCamera = 4,
+  kWarnMeshLights = 8
+};
+
+// exp(-x²) is below 1/1000 beyond this x: fog hides whatever is farther than it / density.
+constexpr float kFogHides = 2.63f;
+
+// The view volume's six planes (a, b, c, d with a point inside where a x + b y + c z + d >= 0).
+using ViewPlanes = std::array<Vec4, 6>;
+
+ViewPlanes viewPlanes(const Mat4& viewProj) {
+  const Mat4 t = glm::transpose(viewProj);  // t[i]: row i of the matrix
+  ViewPlanes p{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& plane : p) plane /= glm::length(Vec3(plane));
+  return p;
+}
+
+bool sphereInView(const ViewPlanes& planes, Vec3 centre, float radius) {
+  for (const Vec4& p : planes)
+    if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+  return true;
+}
 
 // Pictures unused for this many frames give their texture back.
 constexpr uint64_t kTextureIdleFrames = 600;
@@ -70,7 +96,6 @@ bool Renderer::Impl::init(std::string& error) {
   m.ambient = loc(m.program, "uAmbient");
   m.mainDir = loc(m.program, "uMainDir");
   m.mainColor = loc(m.program, "uMainColor");
-  m.lightCount = loc(m.program, "uLightCount");
   m.lightPosRange = loc(m.program, "uLightPosRange");
   m.lightColorType = loc(m.program, "uLightColorType");
   m.lightDirCos = loc(m.program, "uLightDirCos");
@@ -102,6 +127,8 @@ bool Renderer::Impl::init(std::string& error) {
     g.vertices = gl::Buffer::make();
     g.indices = gl::Buffer::make();
     g.indexCount = static_cast<GLsizei>(data.indices.size());
+    for (const MeshVertex& v : data.vertices)
+      g.radius = std::max(g.radius, glm::length(v.position));
     glBindVertexArray(g.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
     glBufferData(GL_ARRAY_BUFFER,
@@ -115,7 +142,7 @@ bool Renderer::Impl::init(std::string& error) {
     vertexAttrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     vertexAttrib(2, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
     // Instance attributes: pointed at each batch's slice of the instance buffer when drawn.
-    for (GLuint a = 3; a <= 9; ++a) {
+    for (GLuint a = 3; a <= 10; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -242,6 +269,40 @@ void Renderer::Impl::collect(Object& obj) {
   for (const auto& ch : obj.children()) collect(*ch);
 }
 
+void Renderer::Impl::assignLights(std::vector<MeshItem>& items, size_t extra) {
+  bool capped = false;
+  for (MeshItem& it : items) {
+    it.instance.lights[0] = it.instance.lights[1] = 0;
+    if (it.lit && extra > 0) {
+      const Vec3 centre(it.instance.model[3]);
+      const float scale = std::max({glm::length(Vec3(it.instance.model[0])),
+                                    glm::length(Vec3(it.instance.model[1])),
+                                    glm::length(Vec3(it.instance.model[2]))});
+      const float radius = meshes[static_cast<size_t>(it.mesh)].radius * scale;
+      int count = 0;
+      for (size_t i = 0; i < extra; ++i) {
+        const LightItem& l = lights[i];
+        if (l.light->type != LightType::Directional) {
+          const float reach = l.light->range + radius;
+          const Vec3 d = l.position - centre;
+          if (glm::dot(d, d) >= reach * reach) continue;
+        }
+        if (count == kMaxLightsPerMesh) {
+          capped = true;
+          break;
+        }
+        // Slot k holds the light's index + 1 (0 ends the list), a byte each, four to a word.
+        it.instance.lights[count / 4] |= static_cast<uint32_t>(i + 1) << (8 * (count % 4));
+        ++count;
+        ++lightPairs;
+      }
+    }
+  }
+  if (capped)
+    warnOnce(kWarnMeshLights,
+             "a mesh within reach of more than 8 lights: the farthest are left out");
+}
+
 void Renderer::Impl::drawMeshes(std::vector<MeshItem>& items, const Mat4& viewProj) {
   if (items.empty()) return;
   instances.clear();
@@ -270,6 +331,8 @@ void Renderer::Impl::drawMeshes(std::vector<MeshItem>& items, const Mat4& viewPr
                           reinterpret_cast<const void*>(base + offsetof(Instance, emission)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<const void*>(base + offsetof(Instance, uvTransform)));
+    glVertexAttribIPointer(10, 2, GL_UNSIGNED_INT, sizeof(Instance),
+                           reinterpret_cast<const void*>(base + offsetof(Instance, lights)));
     glBindTexture(GL_TEXTURE_2D, textureFor(first.texture));
     glUniform1f(meshProgram.lit, first.lit ? 1.0f : 0.0f);
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
@@ -337,12 +400,24 @@ void Renderer::Impl::drawScene(World& world, Camera& camera) {
     lights.erase(mainIt);  // no allocation: shifts the tail
   }
   for (auto& l : lights) l.distance = glm::length(l.position - facing.eye);
-  const size_t extra = std::min<size_t>(lights.size(), kMaxExtraLights);
-  if (lights.size() > kMaxExtraLights)
-    warnOnce(kWarnLights, "more than 8 extra lights: the farthest are left out");
+  // A point or spot light whose reach lies wholly outside the view, or wholly beyond where the fog
+  // hides everything, lights no pixel of the frame: it costs nothing.
+  const float fogOpaque = fog.w > 0 ? kFogHides / fog.w : std::numeric_limits<float>::max();
+  const ViewPlanes planes = viewPlanes(viewProj);
+  lights.erase(std::remove_if(lights.begin(), lights.end(),
+                              [&](const LightItem& l) {
+                                if (l.light->type == LightType::Directional) return false;
+                                const float r = l.light->range;
+                                return l.distance - r > fogOpaque ||
+                                       !sphereInView(planes, l.position, r);
+                              }),
+               lights.end());
+  const size_t extra = std::min<size_t>(lights.size(), kMaxSceneLights);
+  if (lights.size() > kMaxSceneLights)
+    warnOnce(kWarnLights, "more than 32 extra lights: the farthest are left out");
   std::partial_sort(lights.begin(), lights.begin() + static_cast<ptrdiff_t>(extra), lights.end(),
                     [](const LightItem& a, const LightItem& b) { return a.distance < b.distance; });
-  Vec4 posRange[kMaxExtraLights], colorType[kMaxExtraLights], dirCos[kMaxExtraLights];
+  Vec4 posRange[kMaxSceneLights], colorType[kMaxSceneLights], dirCos[kMaxSceneLights];
   for (size_t i = 0; i < extra; ++i) {
     const Light& l = *lights[i].light;
     const float type = l.type == LightType::Directional ? 0.0f
@@ -352,6 +427,9 @@ void Renderer::Impl::drawScene(World& world, Camera& camera) {
     colorType[i] = Vec4(Vec3(l.color) * l.intensity, type);
     dirCos[i] = Vec4(lights[i].direction, std::cos(glm::radians(l.spotAngle * 0.5f)));
   }
+  lightPairs = 0;
+  assignLights(opaque, extra);
+  assignLights(transparent, extra);
 
   glUseProgram(meshProgram.program.id());
   glUniform1i(meshProgram.texture, 0);
@@ -359,7 +437,6 @@ void Renderer::Impl::drawScene(World& world, Camera& camera) {
   glUniform3fv(meshProgram.ambient, 1, glm::value_ptr(Vec3(look.ambient)));
   glUniform3fv(meshProgram.mainDir, 1, glm::value_ptr(mainDir));
   glUniform3fv(meshProgram.mainColor, 1, glm::value_ptr(mainColor));
-  glUniform1i(meshProgram.lightCount, static_cast<GLint>(extra));
   if (extra > 0) {
     glUniform4fv(meshProgram.lightPosRange, static_cast<GLsizei>(extra),
                  glm::value_ptr(posRange[0]));
@@ -466,6 +543,10 @@ void Renderer::setDrawableSize(int width, int height) {
   impl_->frameY = f.y;
   impl_->width = f.width;
   impl_->height = f.height;
+}
+
+size_t Renderer::lightPairs() const {
+  return impl_->lightPairs;
 }
 
 void Renderer::setUiDrawList(const UiDrawList* list) {

@@ -2,8 +2,11 @@
 //
 // Scene: the main camera (the first active camera tagged "MainCamera", else the first active
 // camera) draws every active MeshRenderer with the main directional light (the first active
-// directional light), up to kMaxExtraLights further lights nearest to the camera (point, spot or
-// directional; colour x intensity; only while their object is active), the scene's ambient
+// directional light), further lights (point, spot or directional; colour x intensity; only while
+// their object is active): the kMaxSceneLights nearest to the camera are drawn, and each mesh is
+// lit by those that reach it (a point or spot light whose range meets the sphere round the mesh;
+// every directional one), at most kMaxLightsPerMesh of them, nearest to the camera first. A
+// light's cost is thus paid only where it shines. Then the scene's ambient
 // colour and exp² fog (factor = exp(-(density * distance)²), from the World's SceneLook).
 // Opaque meshes first, then line renderers (camera-facing strips), then transparent meshes back to
 // front without depth writes, then burst sparks added on top. Behind everything: the gradient sky
@@ -36,7 +39,8 @@ struct UiDrawList;
 
 class Renderer final : public FrameSystem {
  public:
-  static constexpr int kMaxExtraLights = 8;
+  static constexpr int kMaxSceneLights = 32;
+  static constexpr int kMaxLightsPerMesh = 8;
 
   // Null and a reason when the current context cannot run the renderer.
   static std::unique_ptr<Renderer> create(Log* log, std::string& error);
@@ -47,6 +51,8 @@ class Renderer final : public FrameSystem {
   // The size in pixels of what is drawn into (the window's drawable size); set before each frame.
   void setDrawableSize(int width, int height);
   void setUiDrawList(const UiDrawList* list);
+  // How many (mesh, extra light) pairs the last frame shaded: what the lights cost.
+  size_t lightPairs() const;
 
   void worldChanged(World* world) override;
   void render(World& world) override;

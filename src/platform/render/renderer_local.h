@@ -25,6 +25,7 @@ struct MeshGpu {
   gl::VertexArray vao;
   gl::Buffer vertices, indices;
   GLsizei indexCount = 0;
+  float radius = 0;  // of the sphere round the local origin that holds every vertex
 };
 
 // One mesh drawn: what the instance attributes carry.
@@ -32,7 +33,8 @@ struct Instance {
   Vec4 model[4];
   Vec4 color;
   Vec4 emission;
-  Vec4 uvTransform;  // offset xy, scale zw
+  Vec4 uvTransform;    // offset xy, scale zw
+  uint32_t lights[2];  // the extra lights that reach this mesh: see Renderer::Impl::assignLights
 };
 
 struct MeshItem {
@@ -83,8 +85,8 @@ struct CachedTexture {
 
 struct MeshProgram {
   gl::Program program;
-  GLint viewProj, texture, lit, eye, ambient, mainDir, mainColor, lightCount, lightPosRange,
-      lightColorType, lightDirCos, fog;
+  GLint viewProj, texture, lit, eye, ambient, mainDir, mainColor, lightPosRange, lightColorType,
+      lightDirCos, fog;
 };
 struct StripProgram {
   gl::Program program;
@@ -110,7 +112,8 @@ struct Renderer::Impl {
   int drawableWidth = 540, drawableHeight = 960;
   const UiDrawList* ui = nullptr;
   uint64_t frame = 0;
-  uint32_t warned = 0;  // bits of the warnings already logged
+  uint32_t warned = 0;    // bits of the warnings already logged
+  size_t lightPairs = 0;  // mesh x extra light pairs shaded in the last frame
 
   render_detail::MeshProgram meshProgram;
   render_detail::StripProgram stripProgram;
@@ -148,6 +151,10 @@ struct Renderer::Impl {
   void evictUnusedTextures();
   void collect(Object& obj);
   void drawScene(World& world, Camera& camera);
+  // Gives each lit item the list of the first `extra` lights that reach it, at most
+  // kMaxLightsPerMesh: their indices + 1, one byte each, in a list ended by 0. The shader walks
+  // just that list, so a mesh no light reaches pays for none.
+  void assignLights(std::vector<render_detail::MeshItem>& items, size_t extra);
   void drawMeshes(std::vector<render_detail::MeshItem>& items, const Mat4& viewProj);
   void drawStrips(GLint first, GLsizei count, const render_detail::StripDraw* draws, size_t n,
                   bool sparks);

@@ -13,12 +13,14 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvTransform;  // offset xy, scale zw
+layout(location = 10) in uvec2 iLights;     // indices + 1 of the lights that reach it, a byte each
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
+flat out uvec2 vLights;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -30,6 +32,7 @@ void main() {
   vUv = aUv * iUvTransform.zw + iUvTransform.xy;
   vColor = iColor;
   vEmission = iEmission.rgb;
+  vLights = iLights;
   gl_Position = uViewProj * world;
 }
 )";
@@ -40,23 +43,27 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
+flat in uvec2 vLights;
 uniform sampler2D uTexture;
 uniform float uLit;
 uniform vec3 uEye;
 uniform vec3 uAmbient;
 uniform vec3 uMainDir;    // towards the main light
 uniform vec3 uMainColor;  // colour * intensity, black without a main light
-uniform int uLightCount;
-uniform vec4 uLightPosRange[8];
-uniform vec4 uLightColorType[8];  // rgb: colour * intensity; w: 0 directional, 1 point, 2 spot
-uniform vec4 uLightDirCos[8];     // xyz: where the light shines; w: cosine of the half cone
+uniform vec4 uLightPosRange[32];
+uniform vec4 uLightColorType[32];  // rgb: colour * intensity; w: 0 directional, 1 point, 2 spot
+uniform vec4 uLightDirCos[32];     // xyz: where the light shines; w: cosine of the half cone
 uniform vec4 uFog;                // rgb colour, w density (0: no fog)
 out vec4 fragColor;
 
 vec3 lighting(vec3 n, vec3 p) {
   vec3 sum = uAmbient + uMainColor * max(dot(n, uMainDir), 0.0);
-  for (int i = 0; i < 8; ++i) {
-    if (i >= uLightCount) break;
+  // Only the lights that reach this mesh: the list is the same for all of a draw's fragments, so
+  // every fragment leaves the loop at the same step.
+  for (int k = 0; k < 8; ++k) {
+    uint code = ((k < 4 ? vLights.x : vLights.y) >> uint(8 * (k % 4))) & 255u;
+    if (code == 0u) break;
+    int i = int(code) - 1;
     vec4 ct = uLightColorType[i];
     vec4 dc = uLightDirCos[i];
     if (ct.w < 0.5) {

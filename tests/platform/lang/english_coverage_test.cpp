@@ -125,6 +125,9 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
       "-12 毫秒",
       "0 毫秒",
       "点击 24 次，去掉离群 2 次，取中位数",
+      "平均 0 毫秒",
+      "平均 +12 毫秒（偏晚）",
+      "平均 -7 毫秒（偏早）",
   };
   for (const std::string t : composed) {
     const std::string& shown = en.translate(t);

@@ -3,6 +3,8 @@
 #include "platform/render/renderer.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "gl_test_support.h"
 #include "platform/text/glyph_atlas.h"
@@ -220,6 +222,50 @@ TEST_F(GlTest, PointLightCountsOnlyWhileItsObjectIsActive) {
   engine->obj("/Lamp").setActive(false);
   img = draw();
   EXPECT_TRUE(near(pixel(img, underLamp.x, underLamp.y), {0, 0, 0}, 1)) << "the lamp is off";
+}
+
+// Twelve cubes, each with a short-range lamp just in front of it, and one cube no lamp reaches:
+// more lamps than one mesh may take, yet every cube gets its own and only its own.
+TEST_F(GlTest, EachMeshIsLitOnlyByTheLightsThatReachIt) {
+  std::string objects = R"({"name": "Far", "position": [0, -4, 0], "scale": [0.6, 0.6, 0.6],
+    "components": [{"class": "MeshRenderer"}]})";
+  std::vector<bc::Vec3> cubes;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) {
+      const bc::Vec3 c(-2.25f + 1.5f * col, -1.5f + 1.5f * row, 0);
+      cubes.push_back(c);
+      const std::string at = std::to_string(c.x) + ", " + std::to_string(c.y);
+      const std::string n = std::to_string(cubes.size());
+      objects +=
+          R"(, {"name": "Cube)" + n + R"(", "position": [)" + at +
+          R"(, 0], "scale": [0.6, 0.6, 0.6], "components": [{"class": "MeshRenderer"}]},
+        {"name": "Lamp)" +
+          n + R"(", "position": [)" + at +
+          R"(, -0.8], "components": [{"class": "Light", "type": "point", "intensity": 2, "range": 0.9}]})";
+    }
+  load(scene(R"("ambient": [0, 0, 0])", objects));
+  const bc::Image img = draw();
+  const bc::Camera& cam = camera(*engine);
+  for (size_t i = 0; i < cubes.size(); ++i) {
+    const glm::ivec2 p = toPixel(cam, cubes[i] + bc::Vec3(0, 0, -0.3f));
+    EXPECT_GT(pixel(img, p.x, p.y).r, 80) << "cube " << i + 1 << " is not lit by its lamp";
+  }
+  const glm::ivec2 far = toPixel(cam, {0, -4, -0.3f});
+  EXPECT_TRUE(near(pixel(img, far.x, far.y), {0, 0, 0}, 1)) << "no lamp reaches the far cube";
+  EXPECT_EQ(renderer().lightPairs(), cubes.size()) << "a lamp shaded a cube beyond its range";
+}
+
+// A mesh whose centre is out of a light's range but whose surface is within it is lit there; a
+// lamp that reaches the same mesh only outside the view costs nothing.
+TEST_F(GlTest, LightReachingAWideMeshEdgeLightsIt) {
+  load(scene(R"("ambient": [0, 0, 0])", R"(
+    {"name": "Wall", "position": [0, 0, 2], "scale": [12, 12, 1], "components": [{"class": "MeshRenderer"}]},
+    {"name": "Lamp", "position": [2.5, 4, 0.5], "components": [{"class": "Light", "type": "point", "intensity": 2, "range": 2}]},
+    {"name": "Aside", "position": [7, 0, 0.5], "components": [{"class": "Light", "type": "point", "intensity": 2, "range": 2}]})"));
+  const bc::Image img = draw();
+  const glm::ivec2 p = toPixel(camera(*engine), {2.5f, 4, 1.5f});
+  EXPECT_GT(pixel(img, p.x, p.y).r, 80);
+  EXPECT_EQ(renderer().lightPairs(), 1u);
 }
 
 TEST_F(GlTest, TransparentMeshesBlendBackToFront) {
