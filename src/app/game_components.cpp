@@ -20,8 +20,10 @@
 #include "runpages/ShowPageManager.h"
 #include "scenery/SceneryComponents.h"
 #include "select/DirectStageStart.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/ScrollRectHelper.h"
+#include "songs/SongsPage.h"
 
 namespace beatcar {
 
@@ -35,6 +37,7 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerDailyComponents(registry);
   registerSceneryComponents(registry);
   registerDecorComponents(registry);
+  registerSongsComponents(registry);
 }
 
 void applyStartOptions(const Options& options, const bc::Services& services) {
@@ -46,6 +49,9 @@ void applyStartOptions(const Options& options, const bc::Services& services) {
 void restoreGameStatics() {
   restoreSharedStateDefaults();
   LoadingManager::nextSceneName = LoadingManager::kFirstNextScene;
+  LoadingCard::nextStageTitle.clear();
+  LoadingCard::nextStageCover.reset();
+  LoadingCard::nextTip = 0;
   AwardLists::lastCommonAwardDatas.clear();
   AwardLists::lastFirstAwardDatas.clear();
   ShowPageManager::lastResult = ShowPageManager::kNoResult;

@@ -18,6 +18,7 @@
 
 #include "app/crash_points.h"
 #include "app/game_components.h"
+#include "app/import_command.h"
 #include "app/options.h"
 #include "app/platform_components.h"
 #include "app/window_memory.h"
@@ -27,6 +28,8 @@
 #include "core/Sounds.h"
 #include "core/Version.h"
 #include "daily/LanguageSetting.h"
+#include "import/song_import.h"
+#include "import/song_library.h"
 #include "platform/ads/desktop_ads.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/app/engine.h"
@@ -176,9 +179,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto assetDir = *dataRoot / "assets", generatedDir = *dataRoot / "generated";
+  const std::filesystem::path dataDir =
+      opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (!opt.importFile.empty()) return beatcar::runImport(opt, dataDir, assetDir);
+  const songs::SongPaths songPaths(dataDir);
   bc::SceneManager scenes;
   scenes.addSceneDir(assetDir / "scenes");
   scenes.addSceneDir(generatedDir / "stages");
+  scenes.addSceneDir(songPaths.stages);  // the player's songs
   if (opt.listScenes) {
     for (auto& n : scenes.names()) std::cout << n << "\n";
     return 0;
@@ -223,10 +233,6 @@ int main(int argc, char** argv) {
     replaying = std::make_unique<replay::Replay>(std::move(*run));
   }
 
-  const std::filesystem::path dataDir =
-      opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
   config.dataDir = dataDir;
   double simSeconds = 0;
   log.setTimeSource([&simSeconds] { return simSeconds; });
@@ -253,7 +259,7 @@ int main(int argc, char** argv) {
   prefs->setAfterWrite(bc::web::persistFiles);  // a write is durable once IndexedDB has it
 #endif
 
-  bc::Assets assets({assetDir, generatedDir});
+  bc::Assets assets({assetDir, generatedDir, songPaths.root});
   bc::installPictureLoader(assets);
   bc::installAudioLoader(assets);
   bc::ComponentRegistry registry;

@@ -73,6 +73,19 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   auto* net =
       app.add_flag("--net-sync", o.netSync,
                    "headless: the simulated clock waits for each HTTP reply or its timeout");
+  app.add_option("--import", o.importFile,
+                 "build a stage from a music file (OGG, WAV, FLAC, MP3), print its scene, exit");
+  app.add_option("--theme", o.theme, "with --import: the look of a shipped stage (stage1, ...)");
+  app.add_option("--difficulty", o.difficulty, "with --import: how many turns")
+      ->check(CLI::IsMember({"easy", "normal", "hard"}));
+  app.add_option("--tempo", o.tempoFix, "with --import: halve or double the tracked tempo")
+      ->check(CLI::IsMember({"half", "double"}));
+  app.add_option("--turn-taps", o.turnTaps,
+                 "with --import: tapped turn times, seconds a line, instead of automatic turns")
+      ->check(CLI::ExistingFile);
+  app.add_option("--beat-taps", o.beatTaps,
+                 "with --import: taps along the beat, seconds a line, that set the beat grid")
+      ->check(CLI::ExistingFile);
   auto* replayOpt = app.add_option("--replay", o.replayFile,
                                    "play a recorded run (a file of the data dir's replays/)");
   replayOpt->excludes("--autoplay");

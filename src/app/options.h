@@ -42,6 +42,13 @@ struct Options {
   std::optional<std::pair<int, int>> window;
   bool netSync = false;    // headless: each frame waits for the HTTP replies in flight
   std::string replayFile;  // --replay: play this recorded run (its stage, mode and checkpoint)
+  // --import FILE: build a stage from a music file into the data dir, print its scene, exit.
+  std::string importFile;
+  std::string theme = "stage1";
+  std::string difficulty = "normal";
+  std::string tempoFix;  // "half" or "double": the player's fix of the tracked tempo
+  std::string turnTaps;  // a file of tapped turn times (seconds a line) instead of automatic turns
+  std::string beatTaps;  // a file of taps along the beat that set the grid
 };
 
 // "WxH" (e.g. "1600x900"), each side from 64 to 16384; nullopt for anything else.

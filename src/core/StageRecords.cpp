@@ -96,3 +96,18 @@ nlohmann::json stageRecordsReport(const bc::Prefs& prefs) {
   }
   return records;
 }
+
+bool isSongStage(const std::string& s) {
+  return s.size() == 12 && s.rfind("Song", 0) == 0 &&
+         std::all_of(s.begin() + 4, s.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void recordSongRun(bc::Prefs& prefs, const std::string& sceneName, int stars, int percent,
+                   bool finished, bc::Log* log) {
+  const StageRecord old = readStageRecord(prefs, sceneName, log).value_or(StageRecord{0, 0, 0});
+  const int status = finished || old.status == 1 ? 1 : 0;
+  prefs.setString(sceneName,
+                  formatStageRecord({status, std::max(old.stars, std::clamp(stars, 0, 3)),
+                                     std::max(old.percent, std::clamp(percent, 0, 100))}));
+}

@@ -32,6 +32,12 @@ struct StageRecord {
 };
 
 std::string stageRecordKey(int stageIndex, bool isNormal);
+// A player's imported song: its scene name, "Song" and eight hex digits, is its record's key. Its
+// stars open nothing and its finish pays no award.
+bool isSongStage(const std::string& sceneName);
+// The record of a song run: the best stars and percent so far, finished once finished.
+void recordSongRun(bc::Prefs& prefs, const std::string& sceneName, int stars, int percent,
+                   bool finished, bc::Log* log = nullptr);
 // "1#3#100" -> {1, 3, 100}; the empty text or a malformed one -> nullopt; out of range -> clamped.
 std::optional<StageRecord> parseStageRecord(const std::string& text);
 std::string formatStageRecord(const StageRecord& r);

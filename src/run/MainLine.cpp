@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -166,6 +167,7 @@ void MainLine::onUpdate() {
   const bc::InputState* input = services().input;
   if (const bc::RunClock* clock = services().runClock; clock && clock->held()) {
     pendingTaps_.clear();  // a paused run takes no taps (they press the pause page)
+    pendingRelease_ = std::numeric_limits<double>::quiet_NaN();
     return;
   }
   if (input) recordInput(*input, stepEnd);
@@ -177,11 +179,20 @@ void MainLine::onUpdate() {
       for (const double t : input->tapTimes) pendingTaps_.push_back(clock->timeOf(t));
     }
   }
+  if (input && input->pointerReleased) {
+    // A release counts at its own time, as a tap does: in a frame that catches a stall up, the
+    // step that reaches it judges it, after the physics has seen where the runner was by then.
+    const bc::RunClock* clock = services().runClock;
+    pendingRelease_ =
+        clock && std::isfinite(input->releaseTime) ? clock->timeOf(input->releaseTime) : stepEnd;
+  }
   if (!down || win) {
     pendingTaps_.clear();  // taps in the air steer nothing
+    pendingRelease_ = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  const bool released = input && input->pointerReleased;
+  const bool released = pendingRelease_ <= stepEnd + 1e-9;  // false for NaN
+  if (released) pendingRelease_ = std::numeric_limits<double>::quiet_NaN();
   // The taps this step reaches, oldest first (the sources stamp them in order).
   size_t due = 0;
   while (due < pendingTaps_.size() && pendingTaps_[due] <= stepEnd + 1e-9) ++due;

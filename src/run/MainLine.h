@@ -33,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -125,7 +126,9 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   float nextSpeed_ = 0;              // a speed change ahead of the runner...
   double speedChangeIn_ = -1;        // ...this far along its heading (< 0: none)
   std::vector<double> pendingTaps_;  // run times of taps the runner has not reached yet
-  std::vector<float> turnTimes_;     // music times of the turns ahead of the start, in order
+  // Run time of a release the runner has not reached yet (NaN: none).
+  double pendingRelease_ = std::numeric_limits<double>::quiet_NaN();
+  std::vector<float> turnTimes_;  // music times of the turns ahead of the start, in order
   size_t nextTurn_ = 0;
   std::vector<float> turnErrors_;
   std::optional<double> musicAtEnd_;

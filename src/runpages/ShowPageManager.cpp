@@ -392,10 +392,13 @@ void ShowPageManager::refreshAward(bc::Object* awardTempObj, const std::string& 
 // --- the record update ---
 
 void ShowPageManager::saveData(int key, bool isNormal, int stars, int proNum, bool isFinsh) {
-  // A scene opened directly that is no carousel stage has no record to write; practice and a
-  // watched replay neither.
+  // A scene opened directly that is no carousel stage has no record to write, unless it is one
+  // of the player's songs, which keeps its own; practice and a watched replay write none.
   if (key < 0 || !runCounts()) {
     setActive(AwardObj, false);
+    if (const std::string& scene = services().scenes->activeName();
+        runCounts() && isSongStage(scene))
+      recordSongRun(*services().prefs, scene, stars, proNum, isFinsh, services().log);
     return;
   }
   bc::Prefs& prefs = *services().prefs;

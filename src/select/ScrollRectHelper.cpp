@@ -9,12 +9,14 @@
 #include "core/SavedData.h"
 #include "core/StageRecords.h"
 #include "core/TextFields.h"
+#include "platform/ads/ads.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/time/clock.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/StageStart.h"
 
@@ -106,6 +108,7 @@ void ScrollRectHelper::onCreate() {
 
   InitData();
   refreshStagesLockStatus();
+  handShowcase();
 
   // A page index is a stage index, so pages hold one card each whatever the scene says.
   const int perPage = std::max(pageCount, 1);
@@ -210,12 +213,30 @@ void ScrollRectHelper::BtnRightGo() {
   targetPos = pageValue(static_cast<int>(nowindex));
 }
 
+void ScrollRectHelper::handShowcase() {
+  bc::AdsService* ads = services().ads;
+  if (!ads) return;
+  std::vector<bc::ShowcaseItem> items;
+  for (int i = 0; i < static_cast<int>(listItem.size()); ++i) {
+    const bc::Object* card = listItem[static_cast<size_t>(i)];
+    const bc::UiImage* cover = card ? card->get<bc::UiImage>() : nullptr;
+    const std::string scene = entry(stageName, i);
+    if (!cover || !cover->sprite || scene.empty() || scene == "-1") continue;
+    items.push_back({cover->sprite, entry(titleList, i)});
+  }
+  ads->setShowcase(std::move(items));
+}
+
 void ScrollRectHelper::startMusicHandler() {
+  const bc::Object* card = entry(listItem, currentMusicIndex);
+  const bc::UiImage* cover = card ? card->get<bc::UiImage>() : nullptr;
   startStage({.index = currentMusicIndex,
               .isNormal = currentIsNormal,
               .playable = currentMusicLineCanShow,
               .scene = entry(stageName, currentMusicIndex),
-              .lightControl = entry(lightControl, currentMusicIndex)},
+              .lightControl = entry(lightControl, currentMusicIndex),
+              .title = entry(titleList, currentMusicIndex),
+              .cover = cover ? cover->sprite : nullptr},
              services());
 }
 
@@ -381,4 +402,5 @@ void ScrollRectHelper::selectCard(int index) {
 void registerSelectComponents(bc::ComponentRegistry& registry) {
   registry.add<ScrollRectHelper>("ScrollRectHelper");
   registry.add<LoadingManager>("LoadingManager");
+  registry.add<LoadingCard>("LoadingCard");
 }

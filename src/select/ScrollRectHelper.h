@@ -132,6 +132,8 @@ class ScrollRectHelper : public bc::Behaviour {
   void refreshStagesLockStatus();
 
  private:
+  // Hands the ads service the built stages' covers and titles, which its local video plays.
+  void handShowcase();
   bc::TweenId musicLineFade_ = 0;
 
   int cardCount() const;

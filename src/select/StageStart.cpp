@@ -9,6 +9,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 
 void startStage(const StageChoice& choice, const bc::Services& services) {
@@ -48,5 +49,7 @@ void startStage(const StageChoice& choice, const bc::Services& services) {
   setStageStartState(choice.index, choice.isNormal, choice.lightControl, helpLine);
 
   LoadingManager::nextSceneName = choice.scene;
+  LoadingCard::nextStageTitle = choice.title;
+  LoadingCard::nextStageCover = choice.cover;
   services.scenes->load("Loading");
 }

@@ -5,10 +5,13 @@
 // opens), no energy left ("体力不足"). A card without a scene logs an error and spends nothing.
 // Otherwise one energy is spent, the wallet redrawn, the shared state set for the stage (with the
 // chosen car's guide-line length from the home scene's car list) and the loading scene opened on
-// the stage's scene.
+// the stage's scene, its cover and title handed to the loading card.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/image/picture.h"
 
 #include "platform/object/services.h"
 
@@ -18,6 +21,8 @@ struct StageChoice {
   bool playable = false;  // the selected record is open
   std::string scene;      // its scene name, "-1" for a stage not yet built
   std::string lightControl;
+  std::string title;                         // shown while it loads
+  std::shared_ptr<const bc::Picture> cover;  // likewise; may be null
 };
 
 void startStage(const StageChoice& choice, const bc::Services& services);

@@ -335,6 +335,41 @@ TEST(SlideSection, ReleasingInsideFailsThereAndHoldingThroughFinishes) {
   }
 }
 
+// A slide's release counts at its own time, like a tap: when a 300 ms stall of the frame loop
+// swallows it, the frame that catches the stall up judges it in the step that reaches it. Let go
+// just after the section's end, the run goes on; inside it, the run fails where it was let go.
+TEST(SlideSection, AReleaseInAStallCountsAtItsOwnTime) {
+  const std::string name = "Stage3";
+  const StageScene scene = loadStage(name);
+  const auto press =
+      std::find_if(scene.turns.begin(), scene.turns.end(), [](const Turn& t) { return t.hold; });
+  ASSERT_NE(press, scene.turns.end()) << name << " has no slide";
+  const double cue = cueOf(scene, 0);
+  struct Case {
+    double release;  // seconds after the section's end
+    const char* result;
+  } cases[] = {{0.08, "success"}, {-0.25, "fail"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.release);
+    const fs::path work = workDir();
+    Script s = startedRun();
+    const double release = press->holdEnd + c.release;
+    s.playTurns(scene, kStartFrame, cue, 0, 1e9, release - press->time);
+    s.write(work / "input.txt");
+    // The stall starts 150 ms before the release (script and frame clock agree until then).
+    const double releaseEvent =
+        (static_cast<double>(Script::frameOf(kStartFrame, cue, release)) - 0.5) / kFps;
+    const Result r = runBeatcar(work, runArgs(name, work / "input.txt", 110) + " --stall " +
+                                          std::to_string(releaseEvent - 0.15));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.report["result"], std::string(c.result));
+    if (std::string(c.result) == "fail") {
+      const double clip = r.report["clip_length"];
+      EXPECT_NEAR(r.report["rate"].get<int>(), release * 100 / clip, 1.5);
+    }
+  }
+}
+
 // Past checkpoint 2 a missed turn fails the run; the revive (paid with a revive heart) reloads
 // the stage at checkpoint 2 with the music cued at its time, and playing on from there finishes.
 TEST(Revive, AfterCheckpointTwoRestartsThere) {

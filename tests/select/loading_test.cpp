@@ -1,5 +1,7 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "support/game_engine.h"
 
@@ -46,7 +49,12 @@ struct LoadingTest : ::testing::Test {
         R"({"name": "Broken", "objects": [{"name": "X", "components": [{"class": "NoSuchClass"}]}]})");
     g.t.scenes.addScene("Loading", std::string(BC_ASSET_DIR) + "/scenes/Loading.json");
   }
-  void TearDown() override { LoadingManager::nextSceneName = "MainPage"; }
+  void TearDown() override {
+    LoadingManager::nextSceneName = "MainPage";
+    LoadingCard::nextStageTitle.clear();
+    LoadingCard::nextStageCover.reset();
+    LoadingCard::nextTip = 0;
+  }
   void scene(const std::string& name, const std::string& text) {
     std::ofstream(dir / (name + ".json")) << text;
     g.t.scenes.addScene(name, dir / (name + ".json"));
@@ -164,6 +172,38 @@ TEST_F(LoadingTest, NotesRiseFromTheCarWhileItLoads) {
     EXPECT_GT(n.position().y, body.y + 1) << "on its way up";
     EXPECT_LT(n.position().y, body.y + 280);
   }
+}
+
+// The card shows the stage the start handed over; the tip under it changes on its period, and
+// the next load opens on the tip after the last one first shown.
+TEST_F(LoadingTest, CardShowsTheNextStageAndTipsTakeTurns) {
+  LoadingManager::nextSceneName = "Stage9";
+  LoadingCard::nextStageTitle = "熔岩之心";
+  auto cover = std::make_shared<bc::Picture>();
+  LoadingCard::nextStageCover = cover;
+  openLoading();
+  ASSERT_TRUE(g.obj("/Canvas/NextCard").activeInHierarchy());
+  EXPECT_EQ(g.obj("/Canvas/NextCard/Title").get<bc::Text>()->text, "熔岩之心");
+  EXPECT_EQ(g.obj("/Canvas/NextCard/Cover").get<bc::UiImage>()->sprite, cover);
+
+  const LoadingCard& card = *g.obj("/NextStage").get<LoadingCard>();
+  ASSERT_GE(card.tips.size(), 3u);
+  const bc::Text& tip = *g.obj("/Canvas/TipPlate/Tip").get<bc::Text>();
+  EXPECT_EQ(tip.text, card.tips[0]);
+  const int period = static_cast<int>(std::lround(card.tipSeconds / g.t.dt));
+  g.frames(period / 2);
+  EXPECT_EQ(tip.text, card.tips[0]);
+  EXPECT_GT(tip.color.a, 0.9f) << "shown in full between its fades";
+  g.frames(period / 2 + 2);
+  EXPECT_EQ(tip.text, card.tips[1]);
+  EXPECT_LT(tip.color.a, 0.5f) << "fading in";
+
+  // The next load starts one further on; without a stage title the card stays hidden.
+  LoadingCard::nextStageTitle.clear();
+  openLoading();
+  EXPECT_FALSE(g.obj("/Canvas/NextCard").activeInHierarchy());
+  EXPECT_EQ(g.obj("/Canvas/TipPlate/Tip").get<bc::Text>()->text,
+            g.obj("/NextStage").get<LoadingCard>()->tips[1]);
 }
 
 }  // namespace

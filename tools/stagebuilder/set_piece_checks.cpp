@@ -9,6 +9,8 @@
 
 #include "platform/geometry/obb.h"
 #include "platform/math/euler.h"
+#include "platform/math/smooth_damp.h"
+#include "stagebuilder/camera_path.h"
 
 namespace stagebuilder {
 
@@ -90,6 +92,67 @@ class PieceChecker {
     return worldBox(p.local, at, u < 1 ? p.rotStart : p.rotEnd);
   }
 
+  // A piece's moment: its motion and a second of its result; the 4 s after its volume for a piece
+  // only shown or followed; the whole run for an ambient loop.
+  std::pair<double, double> momentOf(const Piece& p) const {
+    if (!std::isfinite(p.volumeTime)) return {track_.startTime(), track_.endTime()};
+    if (p.kind == Kind::Static || p.kind == Kind::Follow) return {p.volumeTime, p.volumeTime + 4};
+    double motion = p.duration;
+    if (p.kind == Kind::Fall) {
+      const Aabb b = worldBox(p.local, p.start, p.rotStart);
+      motion = std::sqrt(2 * std::max(0.0f, b.lo.y - wallTop_) / 9.81);
+    }
+    return {p.moveAt, p.moveAt + motion + 1};
+  }
+
+  // Where the player sees a piece at a moment of a run from the start: a loop where its leg has
+  // taken it, a stone where its fall has, the bird where its flight after the car has.
+  Aabb seenBoxAt(const Piece& p, double t) const {
+    const double since = t - p.moveAt - 1.0 / 60;
+    switch (p.kind) {
+      case Kind::PingPong: {
+        const double u =
+            std::fmod(std::max(0.0, t - track_.startTime()) / std::max(1e-3f, p.duration), 2.0);
+        const auto k = static_cast<float>(u < 1 ? u : 2 - u);
+        return worldBox(p.local, p.start + (p.end - p.start) * k, p.rotStart);
+      }
+      case Kind::Fall: {
+        Aabb b = worldBox(p.local, p.start, p.rotStart);
+        const float drop = since > 0 ? static_cast<float>(0.5 * 9.81 * since * since) : 0;
+        const float d = std::min(drop, b.lo.y - wallTop_);
+        b.lo.y -= d;
+        b.hi.y -= d;
+        return b;
+      }
+      case Kind::Follow: {
+        // The bird glides toward a point above and ahead of the car until it is ahead of it.
+        Vec3 bird = p.start, velocity(0);
+        const Vec3 height(-5, 15, 10);
+        for (double s = p.volumeTime + 1.0 / 60; s <= t; s += 1.0 / 60) {
+          const Vec3 car = track_.poseAt(s).position;
+          if (bird.z > car.z) break;
+          bird = bc::smoothDamp(bird, car + height, velocity, 2, 1.0f / 60);
+        }
+        return worldBox(p.local, bird, p.rotStart);
+      }
+      default:
+        return *boxAt(p, t, true);
+    }
+  }
+
+  // On screen: a quarter of the points of a 3 x 3 x 3 grid over the box inside the view, or (a
+  // piece larger than the view) the box behind a tenth of the screen.
+  static bool onScreen(const CameraPath& camera, double t, const Aabb& box) {
+    if (camera.coverage(t, box.lo, box.hi) >= 0.1f) return true;
+    int inside = 0;
+    for (int i = 0; i < 27; ++i) {
+      const Vec3 f(static_cast<float>(i % 3), static_cast<float>(i / 3 % 3),
+                   static_cast<float>(i / 9));
+      if (camera.sees(t, box.lo + (box.hi - box.lo) * (f * 0.5f))) ++inside;
+    }
+    return inside * 4 >= 27;
+  }
+
   // The first time a piece stands where the car is, on a run starting at `from`.
   std::optional<double> clash(const Piece& p, double from, bool triggered) const {
     const Vec3 half = kCarClearance * 0.5f;
@@ -105,6 +168,38 @@ class PieceChecker {
       if (bc::overlaps(car, bc::Obb{c, h, bc::Quat(1, 0, 0, 0)})) return t;
     }
     return std::nullopt;
+  }
+
+  // Seconds on screen per entry during its pieces' moments; -1 for an entry without a drawn piece.
+  std::vector<double> timeInView() const {
+    size_t entries = 0;
+    for (const Piece& p : pieces_)
+      if (p.entry >= 0) entries = std::max(entries, static_cast<size_t>(p.entry) + 1);
+    std::vector<double> out(entries, -1);
+    const CameraPath camera(track_);
+    constexpr double kStep = 1.0 / 30;
+    for (size_t e = 0; e < entries; ++e) {
+      double from = std::numeric_limits<double>::max(), to = -from;
+      for (const Piece& p : pieces_)
+        if (p.entry == static_cast<int>(e) && p.drawn) {
+          const auto [a, b] = momentOf(p);
+          from = std::min(from, a);
+          to = std::max(to, b);
+        }
+      if (from > to) continue;
+      out[e] = 0;
+      for (double t = from; t <= to; t += kStep) {
+        bool any = false;
+        for (const Piece& p : pieces_) {
+          if (p.entry != static_cast<int>(e) || !p.drawn) continue;
+          const auto [a, b] = momentOf(p);
+          if (t < a || t > b) continue;
+          if ((any = onScreen(camera, t, seenBoxAt(p, t)))) break;
+        }
+        if (any) out[e] += kStep;
+      }
+    }
+    return out;
   }
 
   void check() {
@@ -126,6 +221,10 @@ class PieceChecker {
       if (auto t = clash(p, track_.startTime(), true))
         fail(p.where, "stands in the runner's way at " + seconds(*t) + " of the music");
     }
+    const std::vector<double> seen = timeInView();
+    for (size_t i = 0; i < seen.size(); ++i)
+      if (seen[i] >= 0 && seen[i] < kMinTimeInView)
+        fail("set piece " + std::to_string(i), "never in view");
     // Runs from a checkpoint leave the volumes behind it unentered: what their pieces would block
     // is hidden by MainLineInit.
     for (size_t k = 0; k < st_.checkpoints.size(); ++k) {
@@ -184,6 +283,14 @@ Aabb worldBox(const Aabb& local, Vec3 at, Vec3 rotation) {
 
 void checkPieces(const Track& track, const Solids& solids, std::vector<Piece>& pieces) {
   PieceChecker(track, solids, pieces).check();
+}
+
+std::vector<double> timeInView(const Track& track, const Solids& solids,
+                               const std::vector<Piece>& pieces, size_t entries) {
+  auto copy = pieces;
+  std::vector<double> out = PieceChecker(track, solids, copy).timeInView();
+  out.resize(std::max(out.size(), entries), -1);
+  return out;
 }
 
 }  // namespace stagebuilder

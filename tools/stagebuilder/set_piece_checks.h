@@ -55,14 +55,25 @@ struct Piece {
   Ease ease = Ease::Linear;
   double volumeTime = 0;  // -infinity: moves from the load on (ambient)
   std::string revive = "auto";
-  int group = 0;  // 0 shown at every checkpoint, 1 hidden from checkpoint 1 on, 2 at checkpoint 2
+  int group = 0;   // 0 shown at every checkpoint, 1 hidden from checkpoint 1 on, 2 at checkpoint 2
+  int entry = -1;  // the index of its setPieces entry; -1 for the builder's own pieces
+  bool drawn = true;  // it has a mesh (not only a light or a hidden holder)
 };
 
 // The space above the floor that the car takes: no piece may enter it while the runner is there.
 inline constexpr Vec3 kCarClearance{1.0f, 1.0f, 1.6f};
 
+// The view rule: each entry's pieces, over their moment (the motion and a second after it; the
+// 4 s after the volume for pieces that are only shown; the whole run for ambient loops), must be
+// on screen for at least this long together, seen from the follow camera of a run from the start.
+inline constexpr double kMinTimeInView = 1.0;
+
 // Checks every piece and sets the groups of those a checkpoint run would meet unmoved; throws
-// DescriptionError naming the piece's field.
+// DescriptionError naming the piece's field, or "set piece N" for an entry never in view.
 void checkPieces(const Track& track, const Solids& solids, std::vector<Piece>& pieces);
+
+// The seconds an entry's pieces are on screen during their moments (for reports and the rule).
+std::vector<double> timeInView(const Track& track, const Solids& solids,
+                               const std::vector<Piece>& pieces, size_t entries);
 
 }  // namespace stagebuilder

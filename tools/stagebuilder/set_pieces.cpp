@@ -59,7 +59,11 @@ class Placer {
   SetPieceScene run() {
     SetPieceScene out;
     out.root = scene::object("SetPieces");
-    for (size_t i = 0; i < st_.setPieces.size(); ++i) place(i, st_.setPieces[i]);
+    for (size_t i = 0; i < st_.setPieces.size(); ++i) {
+      const size_t first = pieces_.size();
+      place(i, st_.setPieces[i]);
+      for (size_t k = first; k < pieces_.size(); ++k) pieces_[k].entry = static_cast<int>(i);
+    }
     if (!st_.spectrum.is_null()) spectrum(st_.spectrum, out);
     if (!st_.sky.is_null()) out.sky = sky(st_.sky);
     checkPieces(track_, solids_, pieces_);
@@ -325,6 +329,7 @@ class Placer {
     SJ body = visual(p, path, childOffset, childRotation);
     meshBounds(body, glm::mat4(1), out.local);
     if (out.local.empty()) {
+      out.drawn = false;
       out.local.add(Vec3(-0.1f));
       out.local.add(Vec3(0.1f));
     }

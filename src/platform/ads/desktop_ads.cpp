@@ -1,5 +1,6 @@
 #include "platform/ads/desktop_ads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -82,6 +83,8 @@ void DesktopAds::update(double dt) {
       finish(ShowResult::Finished);
     else
       setCountdown(static_cast<int>(std::ceil(left - 1e-9)));
+    if (progress_ && videoSeconds_ > 0)
+      progress_->fillAmount = static_cast<float>(std::min(elapsed_ / videoSeconds_, 1.0));
   }
   if (pending_.empty()) return;
   // Callbacks may show again: that show's result waits in pending_ for a later update.
@@ -125,6 +128,7 @@ void DesktopAds::detachOverlay() {
   link_ = nullptr;
   skip_ = nullptr;
   countdown_ = nullptr;
+  progress_ = nullptr;
   overlay_ = nullptr;
   shownSeconds_ = -1;
 }
@@ -133,6 +137,38 @@ void DesktopAds::setCountdown(int seconds) {
   if (seconds == shownSeconds_ || !countdown_) return;
   shownSeconds_ = seconds;
   countdown_->text = "奖励视频 " + std::to_string(seconds) + " 秒";
+}
+
+void DesktopAds::buildReel(World& w, Object& root) {
+  if (showcase_.empty()) return;
+  const auto n = static_cast<int>(showcase_.size());
+  Object& reel = uiObject(w, kReelName, root, {1080, 800}, {0, 40});
+  // The first item again at the end, so the strip wraps round without a jump.
+  for (int i = 0; i <= n; ++i) {
+    const ShowcaseItem& item = showcase_[static_cast<size_t>(i % n)];
+    const std::string name = "Item" + std::to_string(i);
+    Object& slot = uiObject(w, name.c_str(), reel, {600, 600}, {kShowcaseStep * i, 60});
+    UiImage& cover = slot.add<UiImage>();
+    cover.sprite = item.picture;
+    cover.raycastTarget = false;
+    label(w, "Title", slot, {700, 100}, {0, -370}, item.title, 64, Color{1, 1, 1, 1});
+  }
+  // Each item is held centred, then glides to the next in the last third of its turn.
+  w.tweens().value(reel, 0, static_cast<float>(n),
+                   {.time = kShowcaseHold * static_cast<float>(n),
+                    .ease = Ease::Linear,
+                    .loop = Loop::Loop,
+                    .onUpdate = [&reel](float v) {
+                      const float turn = std::floor(v);
+                      const float glide = std::clamp((v - turn - 0.65f) / 0.35f, 0.0f, 1.0f);
+                      const float eased = glide * glide * (3 - 2 * glide);
+                      Vec3 p = reel.localPosition();
+                      p.x = -kShowcaseStep * (turn + eased);
+                      reel.setLocalPosition(p);
+                    }});
+  // Two beats a second, like the stages' music at 120 BPM.
+  w.tweens().scale(reel, Vec3(1.04f),
+                   {.time = 0.25f, .ease = Ease::OutQuad, .loop = Loop::PingPong});
 }
 
 void DesktopAds::buildOverlay(World& w) {
@@ -151,20 +187,16 @@ void DesktopAds::buildOverlay(World& w) {
   backdropRect.anchorMin = Vec2(0);
   backdropRect.anchorMax = Vec2(1);
 
-  // The promotion: the game's name, what it is about, and a car running to a beat.
-  label(w, "Title", root, {900, 200}, {0, 560}, "Beatcar", 150, Color{1.0f, 0.82f, 0.25f, 1});
-  label(w, "Slogan", root, {1000, 100}, {0, 400}, "踩准节拍转弯，一路冲向终点！", 56, white);
-  Object& beat =
-      panel(w, "Beat", root, {140, 140}, {0, 190}, Color{0.3f, 0.8f, 1.0f, 0.85f}).object();
-  panel(w, "Road", root, {880, 28}, {0, -40}, Color{0.25f, 0.3f, 0.5f, 1});
-  Object& car = panel(w, "Car", root, {96, 56}, {-380, 0}, Color{1.0f, 0.35f, 0.3f, 1}).object();
-  label(w, "Reward", root, {1000, 80}, {0, -420}, "看完视频即可领取奖励", 44,
+  // The promotion: the game's name, what it is about, and its stages gliding past.
+  label(w, "Title", root, {900, 180}, {0, 640}, "Beatcar", 130, Color{1.0f, 0.82f, 0.25f, 1});
+  label(w, "Slogan", root, {1000, 90}, {0, 500}, "踩准节拍转弯，一路冲向终点！", 52, white);
+  buildReel(w, root);
+  label(w, "Reward", root, {1000, 80}, {0, -560}, "看完视频即可领取奖励", 44,
         Color{0.75f, 0.75f, 0.8f, 1});
-  // Two beats a second, like the stages' music at 120 BPM.
-  w.tweens().scale(beat, Vec3(1.3f),
-                   {.time = 0.25f, .ease = Ease::OutQuad, .loop = Loop::PingPong});
-  w.tweens().move(car, Vec3(380, 0, 0),
-                  {.time = 1.6f, .ease = Ease::InOutSine, .loop = Loop::PingPong, .local = true});
+  panel(w, "Track", root, {900, 12}, {0, -680}, Color{1, 1, 1, 0.15f});
+  progress_ = &panel(w, "Progress", root, {900, 12}, {0, -680}, Color{1.0f, 0.82f, 0.25f, 1});
+  progress_->fillMethod = FillMethod::Horizontal;
+  progress_->fillAmount = 0;
 
   countdown_ = &label(w, kCountdownName, root, {420, 90}, {-300, 820}, "", 44, white);
   countdown_->alignment = TextAlign::MiddleLeft;

@@ -1,9 +1,11 @@
 // DesktopAds: the ads service of windowed desktop runs, a local stand-in for a rewarded video.
 //
 // show() puts a full-screen overlay into the current scene: a Canvas root (sort order
-// kSortOrder, above the game's UI) with a dark backdrop that takes every click, a short animated
-// promotion of the game (title, a line about turning on the beat, a car running along a road and
-// a pulsing beat marker, all tweens), a countdown label "奖励视频 N 秒" and a "跳过" button.
+// kSortOrder, above the game's UI) with a dark backdrop that takes every click, a short promotion
+// of the game: its name, a line about turning on the beat and the showcase the game handed over
+// (setShowcase: its stages' covers with their titles) gliding past one after another, each held
+// for kShowcaseHold seconds and pulsing on a 120 BPM beat (all tweens; without a showcase only
+// the name and the lines show), under a countdown label "奖励视频 N 秒" and a "跳过" button.
 //   - the countdown runs out (videoSeconds of update() time) -> Finished
 //   - the skip button is clicked                           -> Skipped
 //   - the scene changes or the overlay is destroyed        -> Failed
@@ -29,6 +31,7 @@ namespace bc {
 class Button;
 class Object;
 class Text;
+class UiImage;
 class World;
 
 class DesktopAds : public AdsService, public FrameSystem {
@@ -38,6 +41,9 @@ class DesktopAds : public AdsService, public FrameSystem {
   static constexpr const char* kOverlayName = "RewardedVideo";
   static constexpr const char* kSkipName = "Skip";
   static constexpr const char* kCountdownName = "Countdown";
+  static constexpr const char* kReelName = "Reel";  // the showcase's strip, a child per item
+  static constexpr float kShowcaseHold = 1.25f;     // seconds each item is centred
+  static constexpr float kShowcaseStep = 720;       // canvas units between items
 
   explicit DesktopAds(double videoSeconds = 5.0);
   ~DesktopAds() override;
@@ -49,6 +55,7 @@ class DesktopAds : public AdsService, public FrameSystem {
   bool isReady(const std::string& placement) const override;
   void show(const std::string& placement, std::function<void(ShowResult)> onResult) override;
   void update(double dt) override;
+  void setShowcase(std::vector<ShowcaseItem> items) override { showcase_ = std::move(items); }
 
   // The scene the overlay goes into; a change while a video shows fails it.
   void setWorld(World* world);
@@ -69,8 +76,10 @@ class DesktopAds : public AdsService, public FrameSystem {
   void overlayGone(std::uint64_t token);
   void detachOverlay();
   void setCountdown(int seconds);
+  void buildReel(World& world, Object& root);
 
   double videoSeconds_;
+  std::vector<ShowcaseItem> showcase_;
   bool initialized_ = false;
   World* world_ = nullptr;
 
@@ -79,6 +88,7 @@ class DesktopAds : public AdsService, public FrameSystem {
   Object* overlay_ = nullptr;  // valid while link_ lives: the link dies with the overlay
   OverlayLink* link_ = nullptr;
   Text* countdown_ = nullptr;
+  UiImage* progress_ = nullptr;
   Button* skip_ = nullptr;
   double elapsed_ = 0;
   int shownSeconds_ = -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,51 @@ TEST_F(DesktopAdsTest, OverlayCountsDownAndFinishesAfterFiveSeconds) {
   EXPECT_TRUE(ads.isReady("rewardedVideo"));
   t.frames(400);
   EXPECT_EQ(results.size(), 1u);
+}
+
+// The video plays the game's showcase: each cover with its title, held centred in turn, the strip
+// wrapping round to the first; without a showcase there is no strip.
+TEST_F(DesktopAdsTest, VideoShowsTheShowcaseOneItemAfterAnother) {
+  show();
+  EXPECT_EQ(t.world().findByPath(kOverlay + "/" + DesktopAds::kReelName), nullptr);
+  t.frames(301);
+  ASSERT_FALSE(overlayShown());
+
+  std::vector<bc::ShowcaseItem> items;
+  for (const char* title : {"晨光草原", "霓虹夜城", "雪原晨光"})
+    items.push_back({bc::Picture::make({}, title), title});
+  ads.setShowcase(items);
+  show();
+  const std::string reelPath = kOverlay + "/" + DesktopAds::kReelName;
+  ASSERT_NE(t.world().findByPath(reelPath), nullptr);
+  const bc::Object& reel = t.obj(reelPath);
+  ASSERT_EQ(reel.children().size(), items.size() + 1) << "the first again at the end";
+  for (size_t i = 0; i <= items.size(); ++i) {
+    const bc::Object& slot = *reel.children()[i];
+    EXPECT_EQ(slot.get<bc::UiImage>()->sprite, items[i % items.size()].picture) << i;
+    EXPECT_EQ(t.obj(reelPath + "/" + slot.name() + "/Title").get<bc::Text>()->text,
+              items[i % items.size()].title);
+  }
+  // Which item stands at the centre (-1: the strip is between two).
+  const auto centred = [&] {
+    for (size_t i = 0; i < reel.children().size(); ++i)
+      if (std::abs(reel.localPosition().x + reel.children()[i]->localPosition().x) < 1)
+        return static_cast<int>(i % items.size());
+    return -1;
+  };
+  const int turn = static_cast<int>(std::lround(DesktopAds::kShowcaseHold * 60));
+  struct Step {
+    int frame;  // since the show
+    int item;
+  } steps[] = {{0, 0}, {turn / 2, 0}, {turn + 2, 1}, {2 * turn + turn / 2, 2}, {3 * turn + 2, 0}};
+  int done = 0;
+  for (const auto& s : steps) {
+    t.frames(s.frame - done);
+    done = s.frame;
+    EXPECT_EQ(centred(), s.item) << "after " << s.frame << " frames";
+  }
+  t.frames(turn - turn / 8 - 2);
+  EXPECT_EQ(centred(), -1) << "gliding to the next";
 }
 
 TEST_F(DesktopAdsTest, SkipButtonGivesSkippedInTheNextFrame) {

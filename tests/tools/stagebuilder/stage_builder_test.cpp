@@ -398,7 +398,7 @@ TEST(SetPieces, FixedTargetsOfAClassLandTheBodyOnTheAuthorsPlace) {
   const float keep = std::nanf("");
   const Case cases[] = {
       {"Stage3FloorTrigger", "floorObj", {keep, 14, keep}, {4, -2, 0}, {4, 0.3f, 0}},
-      {"DoorKeyController", "Door", {keep, keep, 150}, {0, 0, 0}, {5, 0, 0}},  // across, in time
+      {"DoorKeyController", "Door", {keep, keep, 150}, {0, 0, 0}, {-5, 0, 0}},  // across, in time
       {"Stage0showTrigger4", "LObj", {0, 0, 0}, {-6, 0, 0}, {-3, 0, 2}},
   };
   for (const Case& c : cases) {
@@ -731,6 +731,27 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"class", "DoorKeyController"}, {"beat", 5.4}, {"pieces", {{"Door", p}}}}};
                   },
                   "setPieces[0].pieces.Door", "in the runner's way"},
+        // The follow camera of a phone held upright sees a few units to either side of the car:
+        // a tree that rises 30 units out is never on screen.
+        ErrorCase{"SetPieceOutOfView",
+                  [](Json& j) {
+                    j["setPieces"] = {{{"class", "FogController"}, {"beat", 1}},
+                                      {{"class", "Stage3TreeTrigger"},
+                                       {"beat", 5},
+                                       {"pieces", {{"treeObj", meshPiece(6, {-30, -3, 0})}}}}};
+                  },
+                  "set piece 1", "never in view"},
+        // In view where it stands, but its moment comes when the camera has long moved on.
+        ErrorCase{"SetPieceMovesWhenTheCameraHasGone",
+                  [](Json& j) {
+                    Json p = meshPiece(1, {3, -3, 0});
+                    p["to"] = {3, 0, 0};
+                    j["setPieces"] = {{{"class", "GameObjMoveManager"},
+                                       {"beat", 12},
+                                       {"fields", {{"overTime", 0.5}}},
+                                       {"pieces", {{"MoveObj", p}}}}};
+                  },
+                  "set piece 0", "never in view"},
         ErrorCase{"StoneFallsOntoTheFloor",
                   [](Json& j) {
                     j["setPieces"] = {{{"class", "FallingStoneManager"},

@@ -1,0 +1,291 @@
+#include "songs/SongsPage.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/GmaeAtribute.h"
+#include "core/StageRecords.h"
+#include "platform/assets/assets.h"
+#include "platform/config/config.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+#include "select/LoadingManager.h"
+
+extern char** environ;
+
+namespace {
+
+bc::Text* label(const bc::Object& item, std::size_t index) {
+  bc::Object* child = item.child(index);
+  return child ? child->get<bc::Text>() : nullptr;
+}
+
+// "%s" in a source text replaced by `value`; the catalogue translates the pattern and keeps it.
+std::string with(const char* pattern, const std::string& value) {
+  std::string s = pattern;
+  if (auto at = s.find("%s"); at != std::string::npos) s.replace(at, 2, value);
+  return s;
+}
+
+const char* difficultyLabel(songs::Difficulty d) {
+  return d == songs::Difficulty::Easy ? "简单" : d == songs::Difficulty::Hard ? "困难" : "普通";
+}
+
+std::string difficultyLabel(const std::string& name) {
+  if (name == "tapped") return "自己点的";
+  if (auto d = songs::parseDifficulty(name)) return difficultyLabel(*d);
+  return name;
+}
+
+std::string recordText(const bc::Prefs& prefs, const std::string& scene) {
+  const auto r = readStageRecord(prefs, scene);
+  if (!r) return "未玩过";
+  std::string stars;
+  for (int i = 0; i < 3; ++i) stars += i < r->stars ? "★" : "☆";
+  return stars + " " + std::to_string(r->percent) + "%";
+}
+
+// The zenity program on the PATH, or empty.
+std::string findZenity() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t from = 0;
+  while (from <= dirs.size()) {
+    const std::size_t to = std::min(dirs.find(':', from), dirs.size());
+    const std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(from, to - from)) / "zenity";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    from = to + 1;
+  }
+  return {};
+}
+
+// zenity's file dialog: the chosen path, or empty when the player cancels. No shell is involved.
+std::string askForFile(const std::string& zenity, const std::string& title) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const std::string filter =
+      "--file-filter=*.ogg *.oga *.wav *.flac *.mp3 *.OGG *.WAV *.FLAC *.MP3";
+  const std::string titleArg = "--title=" + title;
+  const char* argv[] = {zenity.c_str(), "--file-selection", titleArg.c_str(), filter.c_str(),
+                        nullptr};
+  pid_t pid = 0;
+  const int rc =
+      posix_spawn(&pid, zenity.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string out;
+  if (rc == 0) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 && out.size() < 8192)
+      out.append(buf, static_cast<std::size_t>(n));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
+  }
+  ::close(fds[0]);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+void SongsPage::describe(bc::Fields<SongsPage>& f) {
+  f.required("Page", &SongsPage::Page);
+  f.required("SongContent", &SongsPage::SongContent);
+  f.required("SongItem", &SongsPage::SongItem);
+  f.required("FileContent", &SongsPage::FileContent);
+  f.required("FileItem", &SongsPage::FileItem);
+  f("EmptyText", &SongsPage::EmptyText);
+  f("StatusText", &SongsPage::StatusText);
+  f("ThemeText", &SongsPage::ThemeText);
+  f("DifficultyText", &SongsPage::DifficultyText);
+  f("BrowseButton", &SongsPage::BrowseButton);
+  f.method("Show", &SongsPage::Show);
+  f.method("Close", &SongsPage::Close);
+  f.method("NextTheme", &SongsPage::NextTheme);
+  f.method("NextDifficulty", &SongsPage::NextDifficulty);
+  f.method("Browse", &SongsPage::Browse);
+}
+
+SongsPage::~SongsPage() = default;
+
+void SongsPage::onCreate() {
+  if (services().config) dataDir_ = services().config->dataDir;
+  if (services().assets)
+    if (auto stage = services().assets->resolve("stages/stage1.json"))
+      assetDir_ = stage->parent_path().parent_path();
+  themes_ = songs::themeNames(assetDir_);
+  if (BrowseButton) BrowseButton->setActive(!findZenity().empty());
+  refreshChoices();
+  setStatus("");
+}
+
+void SongsPage::Show() {
+  refreshSongs();
+  refreshFiles();
+  if (Page) Page->setActive(true);
+}
+
+void SongsPage::Close() {
+  if (Page) Page->setActive(false);
+}
+
+void SongsPage::NextTheme() {
+  if (!themes_.empty()) theme_ = (theme_ + 1) % themes_.size();
+  refreshChoices();
+}
+
+void SongsPage::NextDifficulty() {
+  difficulty_ = difficulty_ == songs::Difficulty::Easy     ? songs::Difficulty::Normal
+                : difficulty_ == songs::Difficulty::Normal ? songs::Difficulty::Hard
+                                                           : songs::Difficulty::Easy;
+  refreshChoices();
+}
+
+void SongsPage::Browse() {
+  if (browse_.valid() || importing()) return;
+  const std::string zenity = findZenity();
+  if (zenity.empty()) return;
+  browse_ = std::async(std::launch::async, askForFile, zenity, std::string("Beatcar"));
+}
+
+void SongsPage::importFile(const std::filesystem::path& file) {
+  if (importing() || dataDir_.empty()) return;
+  songs::ImportRequest req;
+  req.file = file;
+  req.theme = themes_.empty() ? "stage1" : themes_[theme_];
+  req.difficulty = difficulty_;
+  setStatus(with(kImporting, file.filename().string()));
+  job_ = std::async(std::launch::async, [req, data = dataDir_, assets = assetDir_] {
+    return songs::importSong(req, data, assets);
+  });
+}
+
+void SongsPage::relay(const std::string& scene, double tempoFactor) {
+  if (importing()) return;
+  auto req = songs::relayRequest(dataDir_, scene);
+  if (!req) return;
+  req->tempoFactor = tempoFactor;
+  setStatus(with(kImporting, req->title));
+  job_ = std::async(std::launch::async, [r = *req, data = dataDir_, assets = assetDir_] {
+    return songs::importSong(r, data, assets);
+  });
+}
+
+void SongsPage::onUpdate() {
+  using namespace std::chrono_literals;
+  if (browse_.valid() && browse_.wait_for(0s) == std::future_status::ready) {
+    const std::string chosen = browse_.get();
+    if (!chosen.empty()) importFile(chosen);
+  }
+  if (!job_.valid() || job_.wait_for(0s) != std::future_status::ready) return;
+  const songs::ImportResult r = job_.get();
+  if (!r.ok) {
+    setStatus(with(kRefused, r.error));
+    if (services().log) services().log->info("songs: import refused: " + r.error);
+    return;
+  }
+  // The new stage is a scene from now on, without a restart.
+  services().scenes->addScene(r.scene, songs::SongPaths(dataDir_).stages / (r.scene + ".json"));
+  std::string title = r.scene;
+  for (const auto& s : songs::listSongs(dataDir_))
+    if (s.scene == r.scene) title = s.title;
+  setStatus(with(kImported, title));
+  if (services().log)
+    services().log->info("songs: imported " + r.scene + " (" + std::to_string(r.turns) + " turns)");
+  refreshSongs();
+}
+
+void SongsPage::play(const std::string& scene) {
+  if (importing()) return;  // the worker must finish before the scene (and this page) goes
+  setStageStartState(-1, true, "0#1", 0);
+  LoadingManager::nextSceneName = scene;
+  services().scenes->load("Loading");
+}
+
+template <class Row>
+void SongsPage::fill(bc::Object* content, bc::Template& item, std::vector<bc::Object*>& rows,
+                     const std::vector<Row>& data) {
+  for (bc::Object* row : rows) row->destroy();
+  rows.clear();
+  if (!content || !item) return;
+  auto* rect = item.root->get<bc::RectTransform>();
+  const float height = (rect ? rect->size().y : 100) + 14;  // a gap between the cards
+  const bc::Vec3 first = item.root->localPosition();
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    bc::Object& row = instantiate(*item.root);
+    row.setParent(content, false);
+    row.setLocalPosition({first.x, first.y - static_cast<float>(i) * height, 0});
+    rows.push_back(&row);
+  }
+  if (auto* c = content->get<bc::RectTransform>())
+    c->setSize({c->size().x, std::max(c->size().y, static_cast<float>(data.size()) * height)});
+}
+
+void SongsPage::refreshSongs() {
+  songs_ = songs::listSongs(dataDir_);
+  fill(SongContent, SongItem, songRows_, songs_);
+  for (std::size_t i = 0; i < songs_.size(); ++i) {
+    const songs::SongEntry& s = songs_[i];
+    bc::Object& row = *songRows_[i];
+    if (auto* t = label(row, 0)) t->text = s.title;
+    char bpm[32];
+    std::snprintf(bpm, sizeof bpm, "%.0f BPM", s.bpm);
+    if (auto* t = label(row, 1))
+      t->text = std::string(bpm) + " · " + songs::themeTitle(s.theme, assetDir_) + " · " +
+                difficultyLabel(s.difficulty);
+    if (auto* t = label(row, 2)) t->text = recordText(*services().prefs, s.scene);
+    if (auto* b = row.get<bc::Button>()) b->addListener([this, scene = s.scene] { play(scene); });
+    for (auto [child, factor] : {std::pair{3u, 0.5}, std::pair{4u, 2.0}})
+      if (bc::Object* o = row.child(child))
+        if (auto* b = o->get<bc::Button>())
+          b->addListener([this, scene = s.scene, f = factor] { relay(scene, f); });
+  }
+  if (EmptyText) EmptyText->object().setActive(songs_.empty());
+  if (services().log) {
+    std::string line = "songs: the page lists " + std::to_string(songs_.size()) + " song(s)";
+    for (std::size_t i = 0; i < songs_.size() && i < 20; ++i)
+      line += (i ? ", " : ": ") + songs_[i].scene + " " + label(*songRows_[i], 2)->text;
+    services().log->info(line);
+  }
+}
+
+void SongsPage::refreshFiles() {
+  const char* home = std::getenv("HOME");
+  files_ = songs::importCandidates(dataDir_, home ? home : "");
+  fill(FileContent, FileItem, fileRows_, files_);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    bc::Object& row = *fileRows_[i];
+    if (auto* t = label(row, 0)) t->text = files_[i].filename().string();
+    if (auto* t = label(row, 1)) t->text = files_[i].parent_path().string();
+    if (auto* b = row.get<bc::Button>()) b->addListener([this, f = files_[i]] { importFile(f); });
+  }
+  if (files_.empty() && StatusText && StatusText->text.empty()) setStatus(kNoFiles);
+}
+
+void SongsPage::refreshChoices() {
+  if (ThemeText && !themes_.empty())
+    ThemeText->text = with("主题：%s", songs::themeTitle(themes_[theme_], assetDir_));
+  if (DifficultyText) DifficultyText->text = with("难度：%s", difficultyLabel(difficulty_));
+}
+
+void SongsPage::setStatus(const std::string& text) {
+  if (StatusText) StatusText->text = text;
+}
+
+void registerSongsComponents(bc::ComponentRegistry& registry) {
+  registry.add<SongsPage>("SongsPage");
+}

@@ -1,0 +1,85 @@
+// "我的歌曲": the home scene's page of the player's own songs, apart from the carousel.
+//
+// The upper list holds the imported songs (title, tempo, theme, difficulty, best record); a press
+// on one plays it. The lower list holds the music files found in ~/Music and the data dir's
+// import/ folder; a press on one imports it with the theme and difficulty the two buttons show
+// (a press on either moves it on). The "½×" and "2×" buttons of a song lay it again at half or
+// twice the tempo the tracker found, keeping its record. "选择文件…" opens zenity's file dialog
+// where zenity is installed. An import runs on a worker thread (the decoding itself in a child
+// process), so the page keeps drawing; the status line says what it is doing and why a file was
+// refused.
+#pragma once
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "import/song_import.h"
+#include "import/song_library.h"
+#include "platform/behaviour/behaviour.h"
+#include "platform/scene/fields.h"
+#include "platform/ui/widgets.h"
+
+namespace bc {
+class ComponentRegistry;
+}
+
+class SongsPage : public bc::Behaviour {
+ public:
+  bc::Object* Page = nullptr;
+  bc::Object* SongContent = nullptr;  // the song list's content; rows become its children
+  bc::Template SongItem;  // children: title, info, record texts; halve and double tempo buttons
+  bc::Object* FileContent = nullptr;
+  bc::Template FileItem;          // children: name, folder texts
+  bc::Text* EmptyText = nullptr;  // shown while there is no song
+  bc::Text* StatusText = nullptr;
+  bc::Text* ThemeText = nullptr;
+  bc::Text* DifficultyText = nullptr;
+  bc::Object* BrowseButton = nullptr;  // hidden without zenity
+
+  static constexpr const char* kNoSongs = "还没有歌曲：从下面的列表导入一首";
+  static constexpr const char* kImporting = "正在导入 %s …";
+  static constexpr const char* kImported = "已导入 %s";
+  static constexpr const char* kRefused = "无法导入：%s";
+  static constexpr const char* kNoFiles = "~/Music 和 import/ 文件夹里没有音乐文件";
+
+  static void describe(bc::Fields<SongsPage>& f);
+
+  ~SongsPage() override;
+  void onCreate() override;
+  void onUpdate() override;
+
+  void Show();
+  void Close();
+  void NextTheme();
+  void NextDifficulty();
+  void Browse();
+  // Imports a file with the page's theme and difficulty (on the worker thread).
+  void importFile(const std::filesystem::path& file);
+  void play(const std::string& scene);
+  // Lays a stored song again at `tempoFactor` times its tempo (the player's halve / double).
+  void relay(const std::string& scene, double tempoFactor);
+  bool importing() const { return job_.valid(); }
+
+ private:
+  void refreshSongs();
+  void refreshFiles();
+  void refreshChoices();
+  void setStatus(const std::string& text);
+  template <class Row>
+  void fill(bc::Object* content, bc::Template& item, std::vector<bc::Object*>& rows,
+            const std::vector<Row>& data);
+
+  std::filesystem::path dataDir_, assetDir_;
+  std::vector<std::string> themes_;
+  std::size_t theme_ = 0;
+  songs::Difficulty difficulty_ = songs::Difficulty::Normal;
+  std::vector<bc::Object*> songRows_, fileRows_;
+  std::vector<songs::SongEntry> songs_;
+  std::vector<std::filesystem::path> files_;
+  std::future<songs::ImportResult> job_;
+  std::future<std::string> browse_;
+};
+
+void registerSongsComponents(bc::ComponentRegistry& registry);

@@ -1,0 +1,131 @@
+// The import from the command line, end to end on the real executable: a synthesised song becomes
+// a scene that --list-scenes lists, that the autoplayer finishes with every star, whose record
+// survives a restart; tapped turns become the stage's turns; a bad file changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "import/scratch_dir.h"
+#include "import/song_library.h"
+#include "import/song_synth.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int code = -1;
+  std::string out;
+};
+
+// Runs beatcar with the arguments; stdout and stderr together.
+CliRun beatcar(const std::string& args) {
+  CliRun r;
+  const std::string cmd = std::string(BC_BEATCAR) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+nlohmann::json readJson(const fs::path& f) {
+  std::ifstream in(f);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+class ImportCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = songs_test::scratchDir();
+    data = dir / "data";
+    song.seconds = 50;
+    song.holdFrom = 40;
+    song.holdTo = 48;
+    ASSERT_TRUE(song.write(dir / "my song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+  }
+  std::string common() const { return "--data-dir '" + data.string() + "' "; }
+  std::string importArgs(const std::string& extra = {}) const {
+    return common() + "--import '" + (dir / "my song.flac").string() + "' " + extra;
+  }
+  // The scene name: the last line of stdout.
+  static std::string sceneOf(const CliRun& r) {
+    std::string s = r.out;
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s.substr(s.find_last_of('\n') + 1);
+  }
+  fs::path dir, data;
+  songs_test::SynthSong song;
+};
+
+TEST_F(ImportCli, AnImportedSongIsAStageThatKeepsItsRecord) {
+  const CliRun imported = beatcar(importArgs("--theme stage4 --difficulty hard"));
+  ASSERT_EQ(imported.code, 0) << imported.out;
+  const std::string scene = sceneOf(imported);
+  ASSERT_TRUE(songs::isSongScene(scene)) << imported.out;
+  EXPECT_NE(beatcar(common() + "--list-scenes").out.find(scene + "\n"), std::string::npos);
+
+  const CliRun played = beatcar(common() + "--headless --autoplay --seconds 60 --report '" +
+                                (dir / "play.json").string() + "' --scene " + scene);
+  ASSERT_EQ(played.code, 0) << played.out;
+  const auto report = readJson(dir / "play.json");
+  EXPECT_EQ(report["result"], "success");
+  EXPECT_EQ(report["stars"], 3);
+  EXPECT_EQ(report["prefs"][scene], "1#3#100");
+  // No carousel stage gained a record or stars from it.
+  for (const auto& [key, value] : report["prefs"].items())
+    EXPECT_FALSE(key.rfind("Stage", 0) == 0 && value.is_string() &&
+                 value.get<std::string>().rfind("1#", 0) == 0)
+        << key;
+
+  // A new process: the record and the song are still there, and the songs page lists it.
+  std::ofstream(dir / "open-page.txt") << "0.5 click /Canvas/HomePage/ItemsObj/SongsButton\n";
+  const CliRun home =
+      beatcar(common() + "--headless --seconds 1 --input '" + (dir / "open-page.txt").string() +
+              "' --report '" + (dir / "home.json").string() + "'");
+  ASSERT_EQ(home.code, 0) << home.out;
+  const auto homeReport = readJson(dir / "home.json");
+  EXPECT_EQ(homeReport["prefs"][scene], "1#3#100");
+  bool listed = false;
+  for (const auto& line : homeReport["log"])
+    listed |= line["text"] == "songs: the page lists 1 song(s): " + scene + " ★★★ 100%";
+  EXPECT_TRUE(listed) << homeReport["log"].dump(1);
+  const auto songs = songs::listSongs(data);
+  ASSERT_EQ(songs.size(), 1u);
+  EXPECT_EQ(songs[0].scene, scene);
+  EXPECT_EQ(songs[0].title, "my song");
+  EXPECT_EQ(songs[0].theme, "stage4");
+  EXPECT_EQ(songs[0].difficulty, "hard");
+  EXPECT_NEAR(songs[0].bpm, 128, 0.5);
+}
+
+TEST_F(ImportCli, TappedTurnsBecomeTheStagesTurnsAndBadFilesChangeNothing) {
+  std::ofstream taps(dir / "taps.txt");
+  taps << "# tapped along the song\n";
+  std::vector<double> times;
+  for (int k = 6; k < 80; k += 2) times.push_back(song.beatTime(k) + 0.007);
+  for (double t : times) taps << t << "\n";
+  taps.close();
+  const CliRun imported = beatcar(importArgs("--turn-taps '" + (dir / "taps.txt").string() + "'"));
+  ASSERT_EQ(imported.code, 0) << imported.out;
+  const std::string scene = sceneOf(imported);
+  const auto d = readJson(data / "songs" / "descriptions" / (scene + ".json"));
+  const auto turns = d["turns"].get<std::vector<double>>();
+  const double period = 60.0 / d["song"]["bpm"].get<double>(), first = d["song"]["firstBeat"];
+  ASSERT_EQ(turns.size(), times.size());
+  for (std::size_t i = 0; i < turns.size(); ++i)
+    EXPECT_NEAR(first + turns[i] * period, times[i], 0.006) << i;
+
+  std::ofstream(dir / "junk.mp3") << "ID3 and nothing else of a song";
+  const CliRun junk = beatcar(common() + "--import '" + (dir / "junk.mp3").string() + "'");
+  EXPECT_EQ(junk.code, 1);
+  EXPECT_NE(junk.out.find("beatcar: cannot import junk.mp3: "), std::string::npos) << junk.out;
+  EXPECT_EQ(songs::listSongs(data).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The decode child: whatever it does, the parent carries on and says why nothing came back.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "import/isolated_decode.h"
+
+namespace {
+
+TEST(IsolatedDecode, TheChildsFateNeverReachesTheParent) {
+  const struct {
+    const char* what;
+    std::function<songs::ChildResult()> work;
+    const char* error;
+  } cases[] = {
+      {"crash",
+       [] {
+         std::raise(SIGSEGV);
+         return songs::ChildResult{};
+       },
+       "the decoder crashed on this file (Segmentation fault)"},
+      {"abort",
+       [] {
+         std::abort();
+         return songs::ChildResult{};
+       },
+       "the decoder crashed on this file (Aborted)"},
+      {"hang",
+       [] {
+         std::this_thread::sleep_for(std::chrono::seconds(30));
+         return songs::ChildResult{};
+       },
+       "the decoder took too long on this file"},
+      {"flood",
+       [] {
+         return songs::ChildResult{true, "", std::vector<float>(5000, 0.5f)};
+       },
+       "the decoder answered nonsense"},
+      {"refusal",
+       [] {
+         return songs::ChildResult{false, "it is not a song", {}};
+       },
+       "it is not a song"},
+      {"throw", []() -> songs::ChildResult { throw std::runtime_error("out of luck"); },
+       "out of luck"},
+  };
+  for (const auto& c : cases) {
+    const auto r = songs::runIsolated(c.work, 0.5, 1000);
+    EXPECT_FALSE(r.ok) << c.what;
+    EXPECT_EQ(r.error, c.error) << c.what;
+    EXPECT_TRUE(r.mono.empty()) << c.what;
+  }
+  const auto r = songs::runIsolated(
+      [] {
+        return songs::ChildResult{true, "", std::vector<float>{0.25f, -1.f, 3.f}};
+      },
+      5, 1000);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.mono, (std::vector<float>{0.25f, -1.f, 3.f}));
+}
+
+}  // namespace
