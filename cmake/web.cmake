@@ -48,6 +48,15 @@ set_target_properties(SQLite::SQLite3 PROPERTIES
   IMPORTED_LOCATION "${BC_WEB_PREFIX}/lib/libsqlite3.a"
   INTERFACE_INCLUDE_DIRECTORIES "${BC_WEB_PREFIX}/include")
 
+# The stage builder's library (tools/stagebuilder without its program): the import of a song
+# builds its stage with it at run time. The tools themselves stay desktop-only.
+file(GLOB bc_web_stagebuild_sources "${PROJECT_SOURCE_DIR}/tools/stagebuilder/*.cpp")
+list(FILTER bc_web_stagebuild_sources EXCLUDE REGEX "/main\\.cpp$")
+add_library(bc_stagebuild STATIC ${bc_web_stagebuild_sources})
+target_include_directories(bc_stagebuild PUBLIC "${PROJECT_SOURCE_DIR}/tools")
+target_link_libraries(bc_stagebuild PRIVATE bc_warnings
+  PUBLIC bc_math bc_geometry bc_json nlohmann_json::nlohmann_json)
+
 # Where the page's files put things: the game's data under /beatcar (where the web build's
 # executablePath() says the game stands), the font beside it.
 set(BC_WEB_FONT_FILE "/beatcar/fonts/beatcar-cjk.otf")
