@@ -44,6 +44,7 @@ void applyStartOptions(const Options& options, const bc::Services& services) {
   const auto home = services.scenes->fileFor("MainPage");
   prepareDirectStageStart(*services.prefs, *services.log, home.value_or("MainPage.json"),
                           options.scene, options.mode, options.checkpoint);
+  if (options.practice) startPractice(*options.practice, options.checkpoint.value_or(0));
 }
 
 void restoreGameStatics() {

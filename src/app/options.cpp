@@ -89,12 +89,21 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   auto* replayOpt = app.add_option("--replay", o.replayFile,
                                    "play a recorded run (a file of the data dir's replays/)");
   replayOpt->excludes("--autoplay");
+  auto* practiceOpt =
+      app.add_option("--practice", o.practice,
+                     "practise the stage of --scene (from --checkpoint) at 50, 75 or 100 % speed")
+          ->check(CLI::IsMember({50, 75, 100}));
+  practiceOpt->excludes(replayOpt);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
   if (!window.empty()) o.window = parseWindowSize(window);
+  if (o.practice && o.scene == "MainPage") {
+    std::fprintf(stderr, "beatcar: --practice needs --scene, the stage to practise\n");
+    return 2;
+  }
   if (o.netSync && !o.headless) {
     std::fprintf(stderr, "beatcar: %s needs --headless (a window runs on the wall clock)\n",
                  net->get_name().c_str());

@@ -40,8 +40,9 @@ struct Options {
   static constexpr double kStallSeconds = 0.3;
   // --window WxH: the window's size in points; headless runs lay the UI out as in such a window.
   std::optional<std::pair<int, int>> window;
-  bool netSync = false;    // headless: each frame waits for the HTTP replies in flight
-  std::string replayFile;  // --replay: play this recorded run (its stage, mode and checkpoint)
+  bool netSync = false;         // headless: each frame waits for the HTTP replies in flight
+  std::string replayFile;       // --replay: play this recorded run (its stage, mode and checkpoint)
+  std::optional<int> practice;  // --practice 50|75|100: a practice run of --scene at this speed
   // --import FILE: build a stage from a music file into the data dir, print its scene, exit.
   std::string importFile;
   std::string theme = "stage1";

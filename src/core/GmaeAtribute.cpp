@@ -10,6 +10,9 @@ void setStageLights(const std::string& lightControl) {
 
 void setStageStartState(int stageIndex, bool isNormal, const std::string& lightControl,
                         int carHelpLine) {
+  // A stage started from the carousel is a normal run unless a practice start says otherwise.
+  GmaeAtribute::runKind = RunKind::Normal;
+  GmaeAtribute::runSpeed = 100;
   GmaeAtribute::currentStageCheckPoint = 0;
   setStageLights(lightControl);
   GmaeAtribute::carHelpLineNum = carHelpLine;
@@ -58,6 +61,13 @@ void applyRunStartOptions(const std::string& mode, std::optional<int> checkpoint
     GmaeAtribute::currentStageCheckPoint = *checkpoint;
     GmaeAtribute::isShowStart = false;
   }
+}
+
+void startPractice(int speed, int checkpoint) {
+  GmaeAtribute::runKind = RunKind::Practice;
+  GmaeAtribute::runSpeed = speed;
+  GmaeAtribute::practiceCheckPoint = checkpoint;
+  GmaeAtribute::currentStageCheckPoint = checkpoint;
 }
 
 nlohmann::json sharedStateReport() {

@@ -48,6 +48,10 @@
   X(int, runSpeed, 100)                                                                          \
   /* The timing offset a watched replay was recorded with, ms (the settings' is ignored). */     \
   X(int, replayOffsetMs, 0)                                                                      \
+  /* The checkpoint a practice run restarts from after a fail. */                                \
+  X(int, practiceCheckPoint, 0)                                                                  \
+  /* The next stage scene counts one bar in and starts the run itself (a practice retry). */     \
+  X(bool, practiceCountIn, false)                                                                \
   /* Names of the preference keys that flag first-run seeding; readers take the key from         \
      here. */                                                                                    \
   X(const std::string, ItemDataVersion, "ItemDataFlg0")                                          \
@@ -69,6 +73,9 @@ inline constexpr int Normal = 0;
 inline constexpr int Practice = 1;
 inline constexpr int Replay = 2;
 }  // namespace RunKind
+
+// The next stage run is practice at `speed` percent from `checkpoint` (where a fail restarts it).
+void startPractice(int speed, int checkpoint);
 
 // A run whose result counts: neither practice nor a watched replay.
 inline bool runCounts() {

@@ -12,6 +12,7 @@
 #include "core/SavedData.h"
 #include "core/Sounds.h"
 #include "core/Version.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/run_clock.h"
 #include "platform/audio/sound_effects.h"
 #include "platform/config/config.h"
@@ -25,6 +26,7 @@
 #include "run/TrackMarkers.h"
 #include "run/TrackQuery.h"
 #include "run/TurnMarker.h"
+#include "runpages/PauseManager.h"
 #include "runpages/ShowPageManager.h"
 
 namespace {
@@ -105,6 +107,10 @@ void MainLine::onCreate() {
     MainBody = CarObjTemp->child(1);
   }
   LightObjSwitch(GmaeAtribute::isLightFlg);
+  // Practice below full speed: the music is stretched, pitch kept; positions stay the music's
+  // seconds, so the run clock, and with it everything timed, slows with it.
+  if (StartAudio && StartAudio->clip && GmaeAtribute::runSpeed < 100)
+    StartAudio->setClip(bc::AudioClip::stretched(StartAudio->clip, GmaeAtribute::runSpeed / 100.0));
   clipLength = StartAudio ? StartAudio->clipLength() : 0.0f;
   if (moveTarget == 1) Block_Foward2 = Block_Foward3;
   bodyMoveParam = {
@@ -152,6 +158,11 @@ void MainLine::onCreate() {
   pendingTaps_.reserve(8);
   startRecord(offset);
   if (MainLineInit::instance) MainLineInit::instance->InitMainLine(k);
+  if (GmaeAtribute::practiceCountIn) {
+    GmaeAtribute::practiceCountIn = false;
+    countingIn_ = true;
+    startRoutine(CountIn());
+  }
   object().setEuler(NowForward);
   if (CarmeraObject) {
     CarmeraObject->setPosition(object().position() + InitCarmeraVector);
@@ -202,15 +213,8 @@ void MainLine::onUpdate() {
     for (size_t i = 0; i < due && !over; ++i) {
       if (!start) {
         pendingTaps_.clear();  // the tap that starts the run turns nothing
-        if (!GmaeAtribute::startButton) return;
-        start = true;
-        controlFlg = true;
-        if (StartAudio) {
-          StartAudio->play();
-          if (bc::RunClock* clock = services().runClock) clock->follow(StartAudio->voice());
-        }
-        if (ShowPageManager::instance) ShowPageManager::instance->stopHandTarget();
-        if (MainBody) tweens().move(*MainBody, bodyMoveParam.to, bodyMoveParam.options);
+        if (!GmaeAtribute::startButton || countingIn_) return;
+        beginRun();
         return;
       }
       handleTap(pendingTaps_[i]);
@@ -235,6 +239,31 @@ void MainLine::onUpdate() {
     if (released && checkNumber == 1) doCollisionGameOver();
   }
   if (++LongClickTimes % 8 == 0) startRoutine(StartClickEffect(object().position(), true));
+}
+
+void MainLine::beginRun() {
+  start = true;
+  controlFlg = true;
+  if (StartAudio) {
+    StartAudio->play();
+    if (bc::RunClock* clock = services().runClock) clock->follow(StartAudio->voice());
+  }
+  if (ShowPageManager::instance) ShowPageManager::instance->stopHandTarget();
+  if (MainBody) tweens().move(*MainBody, bodyMoveParam.to, bodyMoveParam.options);
+}
+
+bc::Routine MainLine::CountIn() {
+  // One bar of the slowed music: four beats, each ticked and counted on the run's page.
+  const double beat = (PauseManager::instance ? PauseManager::instance->beatSeconds : 0.5) * 100.0 /
+                      std::max(GmaeAtribute::runSpeed, 1);
+  for (int left = 4; left > 0; --left) {
+    if (ShowPageManager::instance) ShowPageManager::instance->showPracticeCount(left);
+    playSound(services(), sound::Tick);
+    co_await bc::waitSeconds(beat);
+  }
+  countingIn_ = false;
+  if (ShowPageManager::instance) ShowPageManager::instance->showStarCount();
+  if (!start && !over) beginRun();
 }
 
 void MainLine::handleTap(double runTime) {

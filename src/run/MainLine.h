@@ -139,6 +139,7 @@ class MainLine : public bc::Behaviour, public RunnerLink {
                          // at the end (past the music's end it runs on)
   replay::Replay record_;
   bool recordFinished_ = false;
+  bool countingIn_ = false;
 
  public:
   static void describe(bc::Fields<MainLine>& f);
@@ -198,6 +199,10 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   // double precision: thousands of float steps would drift milliseconds off the music.
   void drive(double seconds);
   void handleTap(double runTime);
+  // What the tap that starts the run does: the music and the drive begin.
+  void beginRun();
+  // A practice retry: one bar counted in, then the run starts by itself.
+  bc::Routine CountIn();
   void recordTurnError(double runTime);
   void recordInput(const bc::InputState& input, double stepEnd);
   void startRecord(float offset);

@@ -33,8 +33,7 @@ void StarController::onTriggerEnter(const bc::Contact& c) {
   object().setActive(false);
   GmaeAtribute::stars += 1;
   playSound(services(), sound::Star);
-  if (ShowPageManager::instance && ShowPageManager::instance->testText)
-    ShowPageManager::instance->testText->text = "获得星数：" + std::to_string(GmaeAtribute::stars);
+  if (ShowPageManager::instance) ShowPageManager::instance->showStarCount();
 }
 
 void HeartShowManager::onUpdate() {

@@ -20,6 +20,8 @@
 #include "platform/scene/world.h"
 #include "runpages/PauseManager.h"
 #include "runpages/RunnerLink.h"
+#include "runpages/SongProgress.h"
+#include "runpages/SuccessBurst.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ void ShowPageManager::onCreate() {
   setActive(Award1, false);
   setActive(Award2, false);
 
-  if (testText) testText->text = "获得星数：0";
+  showStarCount();
 }
 
 // --- start page and run controls ---
@@ -175,6 +177,28 @@ void ShowPageManager::HandTargetOnUpdate(float value) {
   if (HandUpdateTimes % 3 == 0 && HandTargetCG) HandTargetCG->alpha = value;
 }
 
+void ShowPageManager::showStarCount() {
+  if (!testText) return;
+  const std::string stars = "获得星数：" + std::to_string(GmaeAtribute::stars);
+  testText->text = GmaeAtribute::runKind == RunKind::Practice ? "练习模式 · " + stars : stars;
+}
+
+void ShowPageManager::showPracticeCount(int beatsLeft) {
+  if (testText) testText->text = "练习模式 · " + std::to_string(beatsLeft);
+}
+
+bc::Routine ShowPageManager::RestartPractice() {
+  co_await bc::waitSeconds(1.0);  // the fail page shows for a moment
+  if (bc::Log* log = services().log)
+    log->info("practice: again from checkpoint " +
+              std::to_string(GmaeAtribute::practiceCheckPoint));
+  GmaeAtribute::currentStageCheckPoint = GmaeAtribute::practiceCheckPoint;
+  GmaeAtribute::isShowStart = false;
+  GmaeAtribute::practiceCountIn = true;
+  GmaeAtribute::stars = 0;
+  services().scenes->reload();
+}
+
 void ShowPageManager::stopHandTarget() {
   if (!GmaeAtribute::isFirstStageTarget || !HandTargetObj) return;
   HandTargetObj->setActive(false);
@@ -206,6 +230,14 @@ void ShowPageManager::showFailPage(bool lifeFlg, int rate) {
 
   startRoutine(AsyncLoading(rate));
 
+  if (GmaeAtribute::runKind == RunKind::Practice) {
+    setActive(FailButtons, false);  // nothing to pay or choose: the practice goes on
+    if (resultInfoText)
+      resultInfoText->text =
+          "练习模式：一小节后从检查点" + std::to_string(GmaeAtribute::practiceCheckPoint) + "重来";
+    startRoutine(RestartPractice());
+    return;
+  }
   if (!resultInfoText) return;
   if (lifeFlg) {
     resultInfoText->text = "您已购买增强道具，本关可复活1次";
@@ -306,7 +338,8 @@ void ShowPageManager::showSuccessPage() {
 
   startRoutine(AsyncLoading(100));
 
-  if (resultInfoText) resultInfoText->text = "";
+  if (resultInfoText)
+    resultInfoText->text = GmaeAtribute::runKind == RunKind::Practice ? "练习模式" : "";
 }
 
 void ShowPageManager::showTiming(std::span<const float> errors, bool success) {
@@ -343,6 +376,11 @@ bc::Routine ShowPageManager::ShowStarEnu() {
       if (auto* image = star->get<bc::UiImage>()) image->sprite = starSprite;
       playSound(services(), sound::Star);
       tweens().scale(*star, starAniArgs.scale, starAniArgs.options);
+      // It flies down into its slot from the star counter's side of the screen as it grows.
+      const bc::Vec3 slot = star->localPosition();
+      star->setLocalPosition(slot + kStarFlight);
+      tweens().move(*star, slot,
+                    {.time = starAniArgs.options.time, .ease = bc::Ease::OutCubic, .local = true});
     }
     co_await bc::waitSeconds(0.5);
   }
@@ -441,4 +479,6 @@ RunnerLink* ShowPageManager::runner() const {
 void registerRunpagesComponents(bc::ComponentRegistry& registry) {
   registry.add<ShowPageManager>("ShowPageManager");
   registry.add<PauseManager>("PauseManager");
+  registry.add<SongProgress>("SongProgress");
+  registry.add<SuccessBurst>("SuccessBurst");
 }

@@ -34,6 +34,8 @@ class ShowPageManager : public bc::Behaviour {
  public:
   // The page controller of the open stage scene; cleared when it is destroyed.
   static inline ShowPageManager* instance = nullptr;
+  // Where a lit star starts its flight, from its slot (canvas units, up towards the HUD).
+  static constexpr bc::Vec3 kStarFlight{0, 420, 0};
 
   // --- start page and run controls ---
   bc::Object* startPage = nullptr;
@@ -89,6 +91,9 @@ class ShowPageManager : public bc::Behaviour {
   void LifeClickHandler();
   void BackHomeHandler();
   void stopHandTarget();
+  // The run's star counter ("练习模式" before it in practice), and a practice count-in's beat.
+  void showStarCount();
+  void showPracticeCount(int beatsLeft);
   void openLifeFlg();
   void startHandTarget();
   void HandTargetOnUpdate(float value);
@@ -107,6 +112,9 @@ class ShowPageManager : public bc::Behaviour {
   void showSuccessPage();
   bc::Routine ShowStarEnu();
   void refreshAward(bc::Object* awardTempObj, const std::string& data);
+
+  // Practice: after a fail, back to the chosen checkpoint, where the run counts one bar in.
+  bc::Routine RestartPractice();
 
   // Fills the timing block from the turns' errors (seconds, early < 0) and places it for the page;
   // hidden when there is no turn.

@@ -1,5 +1,7 @@
 #include "select/ScrollRectHelper.h"
 
+#include "select/PracticeSetup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -227,17 +229,20 @@ void ScrollRectHelper::handShowcase() {
   ads->setShowcase(std::move(items));
 }
 
-void ScrollRectHelper::startMusicHandler() {
+StageChoice ScrollRectHelper::currentChoice() const {
   const bc::Object* card = entry(listItem, currentMusicIndex);
   const bc::UiImage* cover = card ? card->get<bc::UiImage>() : nullptr;
-  startStage({.index = currentMusicIndex,
-              .isNormal = currentIsNormal,
-              .playable = currentMusicLineCanShow,
-              .scene = entry(stageName, currentMusicIndex),
-              .lightControl = entry(lightControl, currentMusicIndex),
-              .title = entry(titleList, currentMusicIndex),
-              .cover = cover ? cover->sprite : nullptr},
-             services());
+  return {.index = currentMusicIndex,
+          .isNormal = currentIsNormal,
+          .playable = currentMusicLineCanShow,
+          .scene = entry(stageName, currentMusicIndex),
+          .lightControl = entry(lightControl, currentMusicIndex),
+          .title = entry(titleList, currentMusicIndex),
+          .cover = cover ? cover->sprite : nullptr};
+}
+
+void ScrollRectHelper::startMusicHandler() {
+  startStage(currentChoice(), services());
 }
 
 void ScrollRectHelper::clickLeftTab() {
@@ -402,5 +407,6 @@ void ScrollRectHelper::selectCard(int index) {
 void registerSelectComponents(bc::ComponentRegistry& registry) {
   registry.add<ScrollRectHelper>("ScrollRectHelper");
   registry.add<LoadingManager>("LoadingManager");
+  registry.add<PracticeSetup>("PracticeSetup");
   registry.add<LoadingCard>("LoadingCard");
 }

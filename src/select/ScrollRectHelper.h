@@ -36,6 +36,7 @@
 #include "platform/scene/registry.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/widgets.h"
+#include "select/StageStart.h"
 
 class ScrollRectHelper : public bc::Behaviour {
  public:
@@ -111,6 +112,8 @@ class ScrollRectHelper : public bc::Behaviour {
   void BtnRightGo();
   // Starts the selected stage in the selected mode (startStage), or shows why it cannot.
   void startMusicHandler();
+  // The card selected now, as a stage start takes it.
+  StageChoice currentChoice() const;
 
   void clickLeftTab();
   void clickRightTab();

@@ -26,3 +26,7 @@ struct StageChoice {
 };
 
 void startStage(const StageChoice& choice, const bc::Services& services);
+
+// The same start as practice at `speed` percent from `checkpoint`: the same notices, no energy.
+void startPracticeStage(const StageChoice& choice, int speed, int checkpoint,
+                        const bc::Services& services);

@@ -36,6 +36,8 @@ TEST(ProcessStatics, TheResetRestoresWhatAFreshProcessHolds) {
   GmaeAtribute::runKind = RunKind::Practice;
   GmaeAtribute::runSpeed = 50;
   GmaeAtribute::replayOffsetMs = -30;
+  GmaeAtribute::practiceCheckPoint = 2;
+  GmaeAtribute::practiceCountIn = true;
   LoadingManager::nextSceneName = "Stage3";
   AwardLists::lastCommonAwardDatas = {"0#2"};
   AwardLists::lastFirstAwardDatas = {"1#100"};

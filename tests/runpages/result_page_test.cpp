@@ -149,16 +149,29 @@ TEST_F(RunPagesTest, StarsLightHalfASecondApart) {
     openStage();
     pages->starSprite = bctest::picture("lit");
     GmaeAtribute::stars = c.stars;
+    std::vector<bc::Vec3> slots;
+    for (size_t j = 0; j < 3; ++j)
+      slots.push_back(g.obj("/Canvas/Result/Stars/S" + std::to_string(j)).localPosition());
     pages->showSuccessPage();
     std::vector<int> lit(3, -1);
     for (int frame = 0; frame <= 90; ++frame) {
       for (size_t j = 0; j < 3; ++j) {
-        auto& image = g.get<bc::UiImage>("/Canvas/Result/Stars/S" + std::to_string(j));
-        if (lit[j] < 0 && image.sprite == pages->starSprite) lit[j] = frame;
+        const std::string path = "/Canvas/Result/Stars/S" + std::to_string(j);
+        auto& image = g.get<bc::UiImage>(path);
+        if (lit[j] < 0 && image.sprite == pages->starSprite) {
+          lit[j] = frame;
+          // Lit, it starts its flight above its slot and lands there half a second later.
+          EXPECT_GT(g.obj(path).localPosition().y, slots[j].y + 300) << j;
+        }
       }
       g.frames(1);
     }
     EXPECT_EQ(lit, c.litAtFrame);
+    for (size_t j = 0; j < 3; ++j) {
+      const bc::Vec3 at = g.obj("/Canvas/Result/Stars/S" + std::to_string(j)).localPosition();
+      EXPECT_NEAR(at.y, slots[j].y, 0.01f) << "star " << j << " in its slot";
+      EXPECT_NEAR(at.x, slots[j].x, 0.01f) << "star " << j << " in its slot";
+    }
     // A lit star pops to (1, 1, 0) in half a second; an unlit one keeps the scene's scale.
     for (size_t j = 0; j < 3; ++j) {
       const bc::Vec3 s = g.obj("/Canvas/Result/Stars/S" + std::to_string(j)).localScale();
@@ -352,7 +365,7 @@ TEST_F(RunPagesTest, ReportFollowsTheLastResult) {
   EXPECT_EQ(r["result"], "fail");
   EXPECT_EQ(r["rate"], 99);
   EXPECT_EQ(r["checkpoint"], 0);
-  EXPECT_EQ(r["shared"].size(), 18u);
+  EXPECT_EQ(r["shared"].size(), 20u);
   EXPECT_EQ(r["shared"]["currentCarObj"], "Car0");
   EXPECT_EQ(r["shared"]["StageDataVersion"], "StageDataFlg0");
   EXPECT_EQ(r["records"].size(), 40u);
@@ -412,6 +425,25 @@ TEST_F(RunPagesTest, TimingBlockShowsTheTurnsEarlyAndLate) {
   // Errors that are no number count nowhere.
   const std::vector<float> broken = {std::numeric_limits<float>::quiet_NaN(), 0.01f};
   EXPECT_EQ(summarizeTiming(broken).turns, 1);
+}
+
+// The success burst waits while its page is hidden, then pops from small to its own size and
+// keeps turning.
+TEST(SuccessBurstTest, PopsWhenItsPageShowsThenTurns) {
+  bctest::GameEngine g;
+  g.t.load(R"({"name": "T", "objects": [{"name": "Page", "active": false, "children": [
+    {"name": "Burst", "scale": [2, 2, 1], "components": [{"class": "SuccessBurst", "degreesPerSecond": 30}]}]}]})");
+  bc::Object& burst = g.obj("/Page/Burst");
+  g.frames(30);
+  EXPECT_FLOAT_EQ(burst.localScale().x, 2) << "hidden: untouched";
+  EXPECT_NEAR(burst.localEuler().z, 0, 1e-3);
+  g.obj("/Page").setActive(true);
+  g.frames(1);
+  EXPECT_LT(burst.localScale().x, 2 * 0.5f) << "it starts small";
+  g.frames(60);
+  EXPECT_NEAR(burst.localScale().x, 2, 1e-3) << "and ends at its own size";
+  EXPECT_NEAR(burst.localScale().y, 2, 1e-3);
+  EXPECT_NEAR(burst.localEuler().z, 30 * 61 / 60.0, 0.5) << "turning at its rate";
 }
 
 }  // namespace

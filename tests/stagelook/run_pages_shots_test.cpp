@@ -77,4 +77,21 @@ TEST(RunPageShots, SuccessPageShowsTheStarsInTheirSlots) {
   EXPECT_GT(shareNear(f.region(-420, -300, 40, 40), kPanel, 12), 0.5f) << "the page's panel";
 }
 
+// The thin line along the top edge fills with the song as the run goes.
+TEST(RunPageShots, SongLineFillsAsTheRunGoes) {
+  const WindowedRun r = runWindowed(
+      "--scene Stage1 --autoplay --fps 30 --seconds 21 --screenshot {dir}/hud.png --at 6 "
+      "--every 14");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const Frame early = shotOf(r, "hud-000.png"), later = shotOf(r, "hud-001.png");
+  ASSERT_TRUE(early.ok() && later.ok());
+  // The line is 1000 wide, 14 below the top edge; the song lasts about a minute and a half.
+  const auto filled = [](const Frame& f) {
+    return shareNear(f.region(-200, 946, 600, 4), kGold, 40);
+  };
+  EXPECT_GT(shareNear(later.region(-480, 946, 20, 4), kGold, 40), 0.8f) << "its start is filled";
+  EXPECT_LT(shareNear(later.region(420, 946, 100, 4), kGold, 40), 0.05f) << "its end is not yet";
+  EXPECT_GT(filled(later), filled(early) + 0.1f) << "it grows";
+}
+
 }  // namespace

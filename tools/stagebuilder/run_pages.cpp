@@ -148,6 +148,24 @@ Json runButtons() {
   scene::add(counter, "components", text("获得星数：0", 44, kGold));
   scene::add(run, "children", std::move(counter));
 
+  // A thin line along the top edge fills with the song.
+  const Vec2 line(1000, 10);
+  Json progress = rect("SongProgress", Vec2(0.5f, 1), Vec2(0, -14), line);
+  scene::add(progress, "components",
+             sprite(kPillShape, Vec4(kPanelDeep.x, kPanelDeep.y, kPanelDeep.z, 0.7f)));
+  Json fill = rect("Fill", Vec2(0.5f), Vec2(0), line);
+  scene::add(fill, "components",
+             scene::component("Image", {{"sprite", kPillShape},
+                                        {"color", scene::color(kGold)},
+                                        {"fillMethod", "Horizontal"},
+                                        {"fillAmount", 0},
+                                        {"raycastTarget", false}}));
+  scene::add(progress, "children", std::move(fill));
+  scene::add(progress, "components",
+             scene::component("SongProgress",
+                              {{"fill", std::string(kCanvasPath) + "/RunUI/SongProgress/Fill"}}));
+  scene::add(run, "children", std::move(progress));
+
   roundButton(run, "LineButton", Vec2(-100, -110), kGuideIcon, "引导",
               "ShowPageManager.LineClickHandler");
   roundButton(run, "LightButton", Vec2(-100, -290), kHeadlightIcon, "车灯",
@@ -241,8 +259,9 @@ Json resultPage() {
   // The success headline carries the burst behind the stars and the unlit sockets (shown with it,
   // drawn before the star row); the lit stars pop up over them as the page's tween scales them.
   Json headline = rect("SuccessImage", Vec2(0.5f), Vec2(0, 620), Vec2(900, 180));
-  Json burst =
-      picture("Burst", kBurstIcon, Vec2(0, -220), Vec2(620), Vec4(kGold.x, kGold.y, kGold.z, 0.3f));
+  Json burst = picture("Burst", kBurstIcon, Vec2(0, -220), Vec2(600),
+                       Vec4(kGold.x, kGold.y, kGold.z, 0.45f));
+  scene::add(burst, "components", scene::component("SuccessBurst"));
   scene::add(headline, "children", std::move(burst));
   Json title = stretch("Title");
   scene::add(title, "components", text("挑战成功", 92, kGold));

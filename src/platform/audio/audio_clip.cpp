@@ -1,5 +1,8 @@
 #include "platform/audio/audio_clip.h"
 
+#include "platform/audio/time_stretch.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>  // Required for: reading the whole file
@@ -52,6 +55,56 @@ AudioClip::AudioClip(const Private&, std::vector<float> interleaved, int channel
 AudioClip::AudioClip(const Private&, std::vector<std::byte> encoded, int channels,
                      std::size_t frames, std::string name)
     : encoded_(std::move(encoded)), channels_(channels), frames_(frames), name_(std::move(name)) {}
+
+namespace {
+
+// A decoded clip as the stretcher's input.
+class SamplesInput final : public TimeStretch::Input {
+ public:
+  SamplesInput(std::span<const float> samples, int channels)
+      : samples_(samples), channels_(channels) {}
+  bool seek(std::int64_t frame) override {
+    at_ = std::clamp<std::int64_t>(frame, 0, frames());
+    return at_ == frame;
+  }
+  long read(float* out, long frames) override {
+    const long n = static_cast<long>(std::min<std::int64_t>(frames, this->frames() - at_));
+    std::copy_n(samples_.begin() + at_ * channels_, n * channels_, out);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::int64_t frames() const { return static_cast<std::int64_t>(samples_.size()) / channels_; }
+  std::span<const float> samples_;
+  int channels_;
+  std::int64_t at_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::stretched(
+    const std::shared_ptr<const AudioClip>& source, double speed) {
+  if (!source || !(speed > 0) || speed >= 1.0) return source;
+  speed = std::max(speed, 0.25);
+  const auto frames =
+      static_cast<std::size_t>(std::llround(static_cast<double>(source->frames_) / speed));
+  std::shared_ptr<AudioClip> out;
+  if (source->streamed()) {
+    out = std::make_shared<AudioClip>(Private{}, source->encoded_, source->channels_, frames,
+                                      source->name_);
+  } else {
+    std::vector<float> samples(frames * static_cast<std::size_t>(source->channels_));
+    SamplesInput input(source->samples_, source->channels_);
+    TimeStretch stretch(source->channels_, speed);
+    stretch.seek(input, 0);
+    stretch.read(input, samples.data(), static_cast<long>(frames));
+    out = std::make_shared<AudioClip>(Private{}, std::move(samples), source->channels_,
+                                      source->name_);
+  }
+  out->speed_ = speed;
+  return out;
+}
 
 std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::vector<float> interleaved,
                                                         int channels, int sampleRate,

@@ -55,7 +55,19 @@ class AudioClip {
                                                       int sampleRate = kSampleRate,
                                                       std::string name = {});
 
-  float length() const { return static_cast<float>(frames_) / kSampleRate; }  // seconds
+  // A copy of `source` that plays at `speed` (0.25 .. 1) with its pitch kept (TimeStretch):
+  // frames() grows by 1 / speed, while length() and every position the mixer takes or reports
+  // for it stay in the source's seconds, the music's own time. A streamed source is stretched as
+  // it plays; a decoded one here at once. Speed 1 returns the source itself.
+  static std::shared_ptr<const AudioClip> stretched(const std::shared_ptr<const AudioClip>& source,
+                                                    double speed);
+
+  // Seconds of the source's music (the stretched clip plays them slower).
+  float length() const {
+    return static_cast<float>(static_cast<double>(frames_) * speed_ / kSampleRate);
+  }
+  // Seconds of the source's music per second played: 1, or the stretch's speed.
+  double speed() const { return speed_; }
   int channels() const { return channels_; }
   int sampleRate() const { return kSampleRate; }
   std::size_t frames() const { return frames_; }
@@ -86,6 +98,7 @@ class AudioClip {
   int channels_;
   std::size_t frames_;
   std::string name_;
+  double speed_ = 1.0;
 };
 
 }  // namespace bc

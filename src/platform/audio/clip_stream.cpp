@@ -14,6 +14,40 @@ ClipStream::ClipStream(std::shared_ptr<const AudioClip> clip)
   std::string error;
   decoderOk_ = decoder_.open(clip_->encoded(), error);
   decoderAt_ = decoderOk_ ? 0 : -1;
+  if (clip_->speed() != 1.0) stretch_ = std::make_unique<TimeStretch>(channels_, clip_->speed());
+}
+
+bool ClipStream::DecoderInput::seek(std::int64_t frame) {
+  if (!s_.decoderOk_ || frame < 0) return false;
+  s_.decoderOk_ = s_.decoder_.seek(frame);
+  s_.decoderAt_ = s_.decoderOk_ ? frame : -1;
+  return s_.decoderOk_;
+}
+
+long ClipStream::DecoderInput::read(float* out, long frames) {
+  if (!s_.decoderOk_) return 0;
+  std::string error;
+  const long got = s_.decoder_.read(out, frames, error);
+  if (got < 0) s_.decoderOk_ = false;
+  if (got > 0) s_.decoderAt_ += got;
+  return std::max(got, 0L);
+}
+
+void ClipStream::decodeStretched(const Plan& plan, bool loop) {
+  const auto ch = static_cast<std::int64_t>(channels_);
+  std::int64_t at = plan.from;
+  while (decoded_ < plan.frames) {
+    if (at >= frames_) {
+      if (!loop) break;
+      at = 0;
+    }
+    if (stretchAt_ != at) stretch_->seek(stretchInput_, at);
+    const std::int64_t n = std::min(plan.frames - decoded_, frames_ - at);
+    stretch_->read(stretchInput_, scratch_.data() + decoded_ * ch, static_cast<long>(n));
+    decoded_ += n;
+    at += n;
+    stretchAt_ = at;
+  }
 }
 
 std::int64_t ClipStream::offsetOf(std::int64_t frame, bool loop) const {
@@ -58,6 +92,7 @@ ClipStream::Plan ClipStream::plan(std::int64_t need, std::int64_t ahead, std::in
 
 void ClipStream::decode(const Plan& plan, bool loop) {
   decoded_ = 0;
+  if (stretch_) return decodeStretched(plan, loop);
   const auto ch = static_cast<std::int64_t>(channels_);
   std::int64_t at = plan.from;
   std::string error;

@@ -11,7 +11,9 @@
 // never waits for the decoder. The ring is always a true run of the clip's frames, so a fill
 // planned before the voice moved or was cued elsewhere commits harmlessly.
 //
-// A decode error or a file shorter than its header said reads as silence from there on.
+// A decode error or a file shorter than its header said reads as silence from there on. A
+// stretched clip (AudioClip::stretched) decodes through a TimeStretch: its frames are the
+// stretcher's output, frame k playing the music at frame k * speed.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/ogg_stream.h"
+#include "platform/audio/time_stretch.h"
 
 namespace bc::audio_detail {
 
@@ -60,6 +63,18 @@ class ClipStream {
 
  private:
   std::int64_t offsetOf(std::int64_t frame, bool loop) const;
+  void decodeStretched(const Plan& plan, bool loop);
+
+  // The decoder as the stretcher's input.
+  class DecoderInput final : public TimeStretch::Input {
+   public:
+    explicit DecoderInput(ClipStream& s) : s_(s) {}
+    bool seek(std::int64_t frame) override;
+    long read(float* out, long frames) override;
+
+   private:
+    ClipStream& s_;
+  };
 
   std::shared_ptr<const AudioClip> clip_;  // keeps the encoded bytes alive
   OggStream decoder_;
@@ -74,7 +89,10 @@ class ClipStream {
   std::uint32_t generation_ = 0;
   std::mutex decoding_;
   std::vector<float> scratch_;
-  std::int64_t decoded_ = 0;  // frames in scratch_
+  std::int64_t decoded_ = 0;              // frames in scratch_
+  std::unique_ptr<TimeStretch> stretch_;  // a stretched clip's
+  DecoderInput stretchInput_{*this};
+  std::int64_t stretchAt_ = -1;  // output frame the stretcher gives next
 };
 
 }  // namespace bc::audio_detail

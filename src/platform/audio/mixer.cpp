@@ -237,7 +237,10 @@ void Mixer::playAt(VoiceId id, VoiceId reference, double referenceSeconds) {
   v->cue(0);
   v->state = State::Scheduled;
   v->reference = reference;
-  v->startFrame = referenceSeconds > 0 ? std::llround(referenceSeconds * kSampleRate) : 0;
+  // Seconds of the reference's music: a stretched clip plays them slower.
+  const Voice* r = find(reference);
+  const double speed = r && r->clip ? r->clip->speed() : 1.0;
+  v->startFrame = referenceSeconds > 0 ? std::llround(referenceSeconds / speed * kSampleRate) : 0;
 }
 
 bool Mixer::setPosition(VoiceId id, double seconds) {
@@ -253,7 +256,8 @@ bool Mixer::cue(VoiceId id, double seconds) {
   const std::int64_t end = v->clipFrames();
   bool exact = v->clip != nullptr;
   std::int64_t frame = 0;
-  if (!(seconds >= 0.0)) {  // negative or NaN
+  if (v->clip) seconds /= v->clip->speed();  // the music's seconds, played slower when stretched
+  if (!(seconds >= 0.0)) {                   // negative or NaN
     exact = false;
   } else if (seconds * kSampleRate >= static_cast<double>(end)) {
     exact = exact && std::llround(seconds * kSampleRate) == end;
@@ -279,7 +283,8 @@ double Mixer::outputLatency() const {
 double Mixer::positionAt(VoiceId id, Clock::time_point now) const {
   std::lock_guard lock(mutex_);
   const Voice* v = find(id);
-  return v ? heardFrame(*v, now) / kSampleRate : 0.0;
+  if (!v) return 0.0;
+  return heardFrame(*v, now) / kSampleRate * (v->clip ? v->clip->speed() : 1.0);
 }
 
 double Mixer::heardFrame(const Voice& v, Clock::time_point now) const {

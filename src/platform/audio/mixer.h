@@ -8,7 +8,8 @@
 // Voices are addressed by VoiceId; an id that was destroyed or never created is ignored by every
 // call (queries return 0 / false / zeros), so a stale id cannot reach another voice.
 //
-// Playback position (the game's music clock), in seconds of the voice's clip:
+// Playback position (the game's music clock), in seconds of the voice's clip (of the music it
+// plays: a stretched clip's seconds are the source's, AudioClip::stretched):
 //  - stopped or paused: the cued position, exactly;
 //  - playing under mix(out, n): the frames handed out so far, so a simulated device advances it by
 //    exactly the samples it consumed;

@@ -472,7 +472,7 @@ TEST(StageDressing, PropsLineTheTrackOnTerrainAndTheRoadPulsesOnEveryBeat) {
   const float wallTop = positionOf(wall).y + vec(wall["scale"]).y / 2;
   std::vector<Vec3> pieces, sizes;
   for (const auto& o : at(scene, "/Track")["children"])
-    if (o["tag"] == "Floor") {
+    if (o.value("tag", "") == "Floor") {
       // A piece turned a quarter carries its length along x.
       Vec3 size = vec(o["scale"]);
       if (std::fabs(std::fmod(std::fabs(rotationOf(o).y), 180.0f) - 90) < 1)

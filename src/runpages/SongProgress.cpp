@@ -1,0 +1,23 @@
+#include "runpages/SongProgress.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio_source.h"
+#include "runpages/RunnerLink.h"
+
+void SongProgress::describe(bc::Fields<SongProgress>& f) {
+  f.required("fill", &SongProgress::fill);
+}
+
+void SongProgress::onCreate() {
+  if (fill) fill->fillAmount = 0;
+}
+
+void SongProgress::onUpdate() {
+  RunnerLink* run = runnerOf(*this);
+  if (!fill || !run || !run->running()) return;
+  const bc::AudioSource* music = run->music();
+  const float length = music ? music->clipLength() : 0.0f;
+  if (length <= 0) return;
+  fill->fillAmount = std::clamp(static_cast<float>(music->time()) / length, 0.0f, 1.0f);
+}
