@@ -185,6 +185,18 @@ if ! done_stamp sqlite; then
   mark_done sqlite
 fi
 
+if ! done_stamp rubberband; then
+  s="$(fetch_source rubberband librubberband-dev)"
+  log "building rubberband"
+  rm -rf "$work/rubberband" && mkdir -p "$work/rubberband"
+  # Its one-file build: the built-in FFT and resampler, no threads.
+  (em++ -O2 -std=c++14 -c "$s/single/RubberBandSingle.cpp" -o "$work/rubberband/rubberband.o" &&
+     emar rcs "$prefix/lib/librubberband.a" "$work/rubberband/rubberband.o" &&
+     mkdir -p "$prefix/include/rubberband" && cp "$s"/rubberband/*.h "$prefix/include/rubberband/") \
+    >"$work/rubberband.log" 2>&1 || { log "rubberband failed (see $work/rubberband.log)"; exit 1; }
+  mark_done rubberband
+fi
+
 if ! done_stamp sdl2; then
   build_cmake sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF
@@ -196,5 +208,6 @@ for h in glm nlohmann CLI toml++; do
   [ -e "$prefix/include/$h" ] || ln -s "/usr/include/$h" "$prefix/include/$h"
 done
 pc_file libturbojpeg turbojpeg
+pc_file rubberband rubberband
 pc_file tomlplusplus "" "-DTOML_HEADER_ONLY=1"
 echo "$prefix"
