@@ -140,7 +140,24 @@ std::string numberedShot(const std::string& file, int n) {
 
 }  // namespace
 
+// Milliseconds from main() to the window being open, the first scene loaded and the first frame
+// presented (-1 until then): logged at the first frame and given as the report's "startup" of a
+// windowed run.
+struct StartupMarks {
+  std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+  double windowMs = -1, sceneMs = -1, firstFrameMs = -1;
+  double now() const {
+    return std::round(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun)
+            .count());
+  }
+  nlohmann::json json() const {
+    return {{"window_ms", windowMs}, {"scene_ms", sceneMs}, {"first_frame_ms", firstFrameMs}};
+  }
+};
+
 int main(int argc, char** argv) {
+  StartupMarks startup;
   beatcar::Options opt;
   if (auto code = beatcar::parseOptions(argc, argv, opt)) return *code;
 
@@ -318,7 +335,8 @@ int main(int argc, char** argv) {
   services.runClock = &runClock;
   applySoundPrefs(*prefs, mixer);
   bc::SoundEffects effects(mixer, assets, &log);
-  for (const std::string_view name : sound::All) effects.preload(name);
+  // Read while the window opens and the scene loads; taken over after the first frame.
+  effects.preloadInBackground({std::begin(sound::All), std::end(sound::All)});
   services.effects = &effects;
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
   // Windowed: the sound card, or silence at the wall-clock rate when none opens.
@@ -350,6 +368,7 @@ int main(int argc, char** argv) {
     }
     wo.paced = !opt.fixedStep;
     window = bc::Window::open(wo, why);
+    startup.windowMs = startup.now();
     if (window) {
       std::string iconWhy;
       const auto iconFile = assets.resolve("app-icon/64/org.beatcar.Beatcar.png");
@@ -421,6 +440,8 @@ int main(int argc, char** argv) {
                   makeReport(engine, scenes, *prefs, log, services, replaying.get()));
     return 1;
   }
+  startup.sceneMs = startup.now();
+  if (opt.headless) effects.finishPreload();
 
   // The frame clock caps a frame at 0.1 s, so a stall (a drag of the window, a breakpoint) does not
   // teleport what runs on it; a run on the music catches the stall up instead (RunClock).
@@ -497,6 +518,14 @@ int main(int argc, char** argv) {
         window->present();
       else
         window->pumpEvents();
+      if (startup.firstFrameMs < 0 && engine.drawing()) {
+        startup.firstFrameMs = startup.now();
+        effects.finishPreload();
+        log.info("startup: window open at " + std::to_string(std::lround(startup.windowMs)) +
+                 " ms, scene loaded at " + std::to_string(std::lround(startup.sceneMs)) +
+                 " ms, first frame shown at " + std::to_string(std::lround(startup.firstFrameMs)) +
+                 " ms");
+      }
       if (input.quit || scenes.quitRequested()) return false;
       if (opt.fixedStep) return true;
       const auto now = Steady::now();
@@ -525,9 +554,12 @@ int main(int argc, char** argv) {
   }
 
   if (window && !opt.window) beatcar::saveWindowPlacement(*prefs, window->placement());
-  if (!opt.reportFile.empty() &&
-      !writeReport(opt.reportFile,
-                   makeReport(engine, scenes, *prefs, log, services, replaying.get()))) {
+  nlohmann::json report;
+  if (!opt.reportFile.empty()) {
+    report = makeReport(engine, scenes, *prefs, log, services, replaying.get());
+    if (window) report["startup"] = startup.json();  // wall time: headless reports stay repeatable
+  }
+  if (!opt.reportFile.empty() && !writeReport(opt.reportFile, report)) {
     std::fprintf(stderr, "beatcar: cannot write the report to %s\n", opt.reportFile.c_str());
     return 1;
   }

@@ -80,6 +80,10 @@ int spendableBalance(const bc::Prefs& prefs, std::string_view key, bc::Log* log)
   return 0;
 }
 
+bool ghostCarOn(const bc::Prefs* prefs) {
+  return !prefs || prefs->getInt(prefkey::GhostCar, 1) != 0;
+}
+
 bool reduceMotion(const bc::Prefs* prefs) {
   return prefs && prefs->getInt(prefkey::ReduceMotion, 0) == 1;
 }

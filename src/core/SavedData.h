@@ -44,11 +44,15 @@ inline constexpr const char* SoundMute = "SoundMute";          // 0/1, default 0
 inline constexpr const char* Stage = "Stage";                  // + stage number: the normal record
 inline constexpr const char* StageS = "StageS";                // + stage number: the special record
 inline constexpr const char* ReduceMotion = "ReduceMotion";    // 0/1, default 0
+inline constexpr const char* GhostCar = "GhostCar";  // 0/1, default 1: the best run drives along
 inline constexpr const char* OffsetTimingMarked = "OffsetTimingMarked";  // 1 once marked
 }  // namespace prefkey
 
 // The "减少动态效果" setting: true when the player turned pulses, particles and flashes off.
 bool reduceMotion(const bc::Prefs* prefs);
+
+// The "最佳幽灵车" setting: true (the default) when a normal run shows the stage's best run.
+bool ghostCarOn(const bc::Prefs* prefs);
 
 // The energy cap: what the daily top-up raises energy to.
 inline constexpr int kEnergyCap = 10;

@@ -23,11 +23,14 @@ void MineManager::describe(bc::Fields<MineManager>& f) {
   f.method("ShowAboutDialogHandler", &MineManager::ShowAboutDialogHandler);
   f("MotionText", &MineManager::MotionText)("Page", &MineManager::Page);
   f.method("switchMotionHandler", &MineManager::switchMotionHandler);
+  f("GhostText", &MineManager::GhostText);
+  f.method("switchGhostHandler", &MineManager::switchGhostHandler);
 }
 
 void MineManager::onCreate() {
   showStored();
   showMotion();
+  showGhost();
 }
 
 void MineManager::onUpdate() {
@@ -81,6 +84,17 @@ void MineManager::switchMotionHandler() {
   bc::Prefs& prefs = *services().prefs;
   prefs.setInt(prefkey::ReduceMotion, reduceMotion(&prefs) ? 0 : 1);
   showMotion();
+}
+
+void MineManager::switchGhostHandler() {
+  bc::Prefs& prefs = *services().prefs;
+  prefs.setInt(prefkey::GhostCar, ghostCarOn(&prefs) ? 0 : 1);
+  showGhost();
+}
+
+void MineManager::showGhost() {
+  if (GhostText)
+    GhostText->text = ghostCarOn(services().prefs) ? "最佳幽灵车：开" : "最佳幽灵车：关";
 }
 
 void MineManager::showMotion() {

@@ -36,9 +36,12 @@ class MineManager : public bc::Behaviour {
   // The "减少动态效果" switch: no road pulses, particles or flashes in the stages.
   void switchMotionHandler();
   bc::Text* MotionText = nullptr;  // its label, showing the state; may be absent
+  void switchGhostHandler();
+  bc::Text* GhostText = nullptr;  // the ghost car toggle's label; may be absent
 
  private:
   void showMotion();
+  void showGhost();
   // Returns the stored value exactly: an int, since a float cannot hold every offset (nor the
   // saturated limits) and the label must show what the runner will use.
   int calDoTime(int spanTime);

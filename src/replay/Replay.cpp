@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -76,6 +77,8 @@ std::string replayText(const Replay& r) {
                               {"offset_ms", r.offsetMs},
                               {"car", r.car},
                               {"events", events},
+                              {"turns", r.turns},
+                              {"path", r.path},
                               {"end", end}};
   return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
@@ -137,6 +140,34 @@ std::optional<Replay> readReplay(std::string_view text, std::string& error) {
     last = t;
     r.events.push_back({t, *kindOf(e[1].get<std::string>())});
   }
+  // Turns and path: lists of number rows; absent in a hand-written file.
+  auto rows = [&](const char* key, auto& out) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return true;
+    using Row = typename std::decay_t<decltype(out)>::value_type;
+    if (!it->is_array() || it->size() > kMaxEvents) {
+      error = std::string("member '") + key + "' is not a list of at most 200000 rows";
+      return false;
+    }
+    for (const auto& row : *it) {
+      Row r{};
+      if (!row.is_array() || row.size() != r.size()) {
+        error =
+            std::string("a row of '") + key + "' has not " + std::to_string(r.size()) + " numbers";
+        return false;
+      }
+      for (size_t i = 0; i < r.size(); ++i) {
+        if (!row[i].is_number() || !std::isfinite(row[i].get<double>())) {
+          error = std::string("a row of '") + key + "' holds something that is no number";
+          return false;
+        }
+        r[i] = row[i].get<double>();
+      }
+      out.push_back(r);
+    }
+    return true;
+  };
+  if (!rows("turns", r.turns) || !rows("path", r.path)) return std::nullopt;
   const auto end = doc.find("end");
   if (end == doc.end() || !end->is_object()) {
     error = "member 'end' is missing or not an object";
@@ -230,6 +261,28 @@ bool betterRun(const Replay& a, const Replay& b) {
   if (a.end.stars != b.end.stars) return a.end.stars > b.end.stars;
   if (a.end.rate != b.end.rate) return a.end.rate > b.end.rate;
   return a.end.meanAbsErrorMs < b.end.meanAbsErrorMs;
+}
+
+std::optional<PathPoint> pathAt(const std::vector<std::array<double, 4>>& path, double t) {
+  if (path.empty()) return std::nullopt;
+  auto after = std::upper_bound(path.begin(), path.end(), t,
+                                [](double v, const std::array<double, 4>& p) { return v < p[0]; });
+  const auto& b = after == path.end() ? path.back() : *after;
+  const auto& a = after == path.begin() ? path.front() : *(after - 1);
+  const double span = b[0] - a[0];
+  const double f = span > 0 ? std::clamp((t - a[0]) / span, 0.0, 1.0) : 0.0;
+  PathPoint p{};
+  for (int i = 0; i < 3; ++i)
+    p.position[static_cast<size_t>(i)] = a[i + 1] + (b[i + 1] - a[i + 1]) * f;
+  // The heading of the leg the point lies on (the last leg at the ends).
+  const auto* from = &a;
+  const auto* to = &b;
+  if (from == to && path.size() > 1) {
+    from = after == path.begin() ? &path[0] : &path[path.size() - 2];
+    to = after == path.begin() ? &path[1] : &path.back();
+  }
+  p.yaw = std::atan2((*to)[1] - (*from)[1], (*to)[3] - (*from)[3]) * 180.0 / 3.14159265358979323846;
+  return p;
 }
 
 std::string fingerprint(std::string_view bytes) {

@@ -5,12 +5,16 @@
 //   {"beatcar_replay": 1, "version": "0.9.0", "stage": "Stage1", "stage_hash": "9f...",
 //    "mode": "normal", "checkpoint": 0, "speed": 100, "offset_ms": 0, "car": 0,
 //    "events": [[12.3456789, "tap"], [20.5, "press"], [24.5, "release"]],
+//    "turns": [[12.3457, 0.4]], "path": [[12.3457, x, y, z], ...],
 //    "end": {"result": "success", "rate": 100, "stars": 3, "mean_abs_error_ms": 0.0,
 //            "time": 96.2, "position": [x, y, z]}}
 //
 // An event's time is the music position (seconds, timing offset included) at which it happened;
-// the tap that starts the run is no event. "end" is the run's result and where the runner stood
-// at the music time the run ended. readReplay() refuses, with a reason, anything else.
+// the tap that starts the run is no event. "turns" holds each turn played: its time on the
+// track (no offset) and the tap's error in ms; "path" where the runner was at track times (run
+// time less the offset; every tenth of a second and at each turn), for a ghost to drive. "end" is
+// the run's result and where the runner stood at the music time the run ended. readReplay()
+// refuses, with a reason, anything else.
 #pragma once
 
 #include <array>
@@ -45,6 +49,8 @@ struct Replay {
   int offsetMs = 0;
   int car = 0;
   std::vector<Event> events;
+  std::vector<std::array<double, 2>> turns;  // [track time, error ms]
+  std::vector<std::array<double, 4>> path;   // [track time, x, y, z], in time order
   RunEnd end;
 
   bool finished() const { return end.result == "success"; }
@@ -68,6 +74,14 @@ std::string fingerprint(std::string_view bytes);
 // Why `r` cannot be played by this build on this stage (another version, a stage that changed),
 // or empty when it can.
 std::string refusal(const Replay& r, std::string_view version, std::string_view stageHash);
+
+// Where a run that followed `path` stood at run time `t` (held at its ends), and its heading as
+// a yaw in degrees (0 along +z, 90 along +x); nothing for an empty path.
+struct PathPoint {
+  std::array<double, 3> position;
+  double yaw;
+};
+std::optional<PathPoint> pathAt(const std::vector<std::array<double, 4>>& path, double t);
 
 // Test hook, called between writing the temporary file and renaming it (the crash tests stop
 // the process there).

@@ -19,6 +19,7 @@
 #include "platform/input/input_state.h"
 #include "platform/physics/collider.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/render_components.h"
 #include "platform/scene/scene_manager.h"
 #include "replay/ReplayStore.h"
 #include "run/Follow.h"
@@ -157,6 +158,7 @@ void MainLine::onCreate() {
   }
   pendingTaps_.reserve(8);
   startRecord(offset);
+  makeGhost();
   if (MainLineInit::instance) MainLineInit::instance->InitMainLine(k);
   if (GmaeAtribute::practiceCountIn) {
     GmaeAtribute::practiceCountIn = false;
@@ -175,6 +177,8 @@ void MainLine::onUpdate() {
   if (start) drive(time().dt);
   const double stepEnd = time().runTime;
   drivenTo_ = stepEnd;
+  if (start && !recordFinished_ && stepEnd >= nextPathSample_) samplePath(stepEnd);
+  driveGhost();
   const bc::InputState* input = services().input;
   if (const bc::RunClock* clock = services().runClock; clock && clock->held()) {
     pendingTaps_.clear();  // a paused run takes no taps (they press the pause page)
@@ -344,6 +348,82 @@ void MainLine::startRecord(float offset) {
   record_.events.reserve(256);
 }
 
+void MainLine::samplePath(double runTime) {
+  // Every tenth of a second is plenty for a ghost: the corners are sampled on their own.
+  // On the track's time (the offset taken off), so a ghost recorded with another offset drives
+  // the same line at the same beats.
+  const glm::dvec3 at = exact_;
+  record_.path.push_back({runTime - offset_, at.x, at.y, at.z});
+  nextPathSample_ = runTime + 0.1;
+}
+
+void MainLine::makeGhost() {
+  if (!runCounts() || !services().config || !ghostCarOn(services().prefs) || !CarObjTemp) return;
+  auto best = replay::storedBest(services().config->dataDir, record_.stage, record_.mode,
+                                 record_.version, record_.stageHash);
+  if (!best || best->path.empty()) return;
+  ghostRun_ = std::move(*best);
+  const bc::Object* car = GmaeAtribute::currentCarObj.get();
+  if (!car) car = defaultCarObj.root;
+  if (!car) return;
+  ghost_ = &instantiate(*car);
+  ghost_->setName("Ghost");
+  if (bc::Object* lights = ghost_->child(0)) lights->setActive(false);
+  // Translucent and pale: it shows where the best run was, and it hides nothing.
+  std::vector<bc::Object*> open{ghost_};
+  while (!open.empty()) {
+    bc::Object* o = open.back();
+    open.pop_back();
+    if (auto* mesh = o->get<bc::MeshRenderer>()) {
+      mesh->material.transparent = true;
+      mesh->material.color =
+          glm::mix(mesh->material.color, bc::Color(0.75f, 0.9f, 1.0f, 1.0f), 0.5f);
+      mesh->material.color.a = 0.45f;
+      mesh->castShadows = false;
+    }
+    for (const auto& child : o->children()) open.push_back(child.get());
+  }
+  driveGhost();
+}
+
+void MainLine::driveGhost() {
+  if (!ghost_) return;
+  const double t = (start ? drivenTo_ : (StartAudio ? StartAudio->time() : 0.0)) - offset_;
+  const auto at = replay::pathAt(ghostRun_.path, t);
+  if (!at) return;
+  ghost_->setPosition(bc::Vec3(glm::dvec3(at->position[0], at->position[1], at->position[2])));
+  ghost_->setEuler(bc::Vec3(0, static_cast<float>(at->yaw), 0));
+}
+
+std::string MainLine::compareWithGhost(const std::vector<float>& checkpointTimes) const {
+  // Mean absolute timing error over the turns both runs played up to a point: a smaller one is
+  // ahead. The ghost's turns are matched by their track time.
+  auto meanUpTo = [](const std::vector<std::array<double, 2>>& turns, double from, double to) {
+    double sum = 0;
+    int n = 0;
+    for (const auto& t : turns)
+      if (t[0] > from && t[0] <= to) {
+        sum += std::abs(t[1]);
+        ++n;
+      }
+    return n ? sum / n : 0.0;
+  };
+  const double from = record_.turns.empty() ? 0.0 : record_.turns.front()[0] - 1e-3;
+  auto line = [&](const std::string& where, double to) {
+    const double delta = meanUpTo(ghostRun_.turns, from, to) - meanUpTo(record_.turns, from, to);
+    const long ms = std::lround(std::abs(delta));
+    return where + (delta >= 0 ? " 比最佳领先 " : " 比最佳落后 ") + std::to_string(ms) + " 毫秒";
+  };
+  std::string note;
+  for (size_t k = 0; k < checkpointTimes.size(); ++k) {
+    const double at = checkpointTimes[k];
+    if (at <= from || checkpointTimes[k] <= 0) continue;  // behind the start or no such point
+    note += line("检查点" + std::to_string(k + 1), at) + "\n";
+  }
+  note += line("终点", 1e9);
+  return note;
+}
+
 void MainLine::recordInput(const bc::InputState& input, double stepEnd) {
   // Only what the player did on the music counts; the tap that starts the run is no event.
   const bc::RunClock* clock = services().runClock;
@@ -374,6 +454,11 @@ void MainLine::finishRun(bool success, int rate) {
   record_.end.meanAbsErrorMs = turnErrors_.empty() ? 0.0 : sum * 1000.0 / turnErrors_.size();
   record_.end.time = runAtEnd_;
   record_.end.position = positionAtMusic(runAtEnd_);
+  samplePath(runAtEnd_);
+  std::stable_sort(record_.path.begin(), record_.path.end(),
+                   [](const auto& a, const auto& b) { return a[0] < b[0]; });
+  if (success && ghost_)
+    ghostNote_ = compareWithGhost({checkPoint1Time + BaseSpanTime, checkPoint2Time + BaseSpanTime});
   // Events stamped after the end (a tap in the frame that ended the run) play no part.
   while (!record_.events.empty() && record_.events.back().time > runAtEnd_)
     record_.events.pop_back();
@@ -465,6 +550,7 @@ void MainLine::turnAt(double runTime) {
   if (!start) return turn();
   drive(-back);
   turn();
+  if (!recordFinished_) samplePath(runTime);  // the corner itself
   drive(back);
   recordTurnError(runTime);
 }
@@ -517,6 +603,8 @@ void MainLine::recordTurnError(double runTime) {
   auto gap = [&](size_t i) { return std::abs(static_cast<double>(turnTimes_[i]) - runTime); };
   while (nextTurn_ + 1 < turnTimes_.size() && gap(nextTurn_ + 1) < gap(nextTurn_)) ++nextTurn_;
   turnErrors_.push_back(static_cast<float>(runTime - turnTimes_[nextTurn_]));
+  record_.turns.push_back({static_cast<double>(turnTimes_[nextTurn_]) - offset_,
+                           (runTime - turnTimes_[nextTurn_]) * 1000.0});
   ++nextTurn_;
 }
 

@@ -140,6 +140,10 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   replay::Replay record_;
   bool recordFinished_ = false;
   bool countingIn_ = false;
+  double nextPathSample_ = 0;
+  bc::Object* ghost_ = nullptr;
+  replay::Replay ghostRun_;
+  std::string ghostNote_;
 
  public:
   static void describe(bc::Fields<MainLine>& f);
@@ -167,6 +171,10 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   bool running() const override { return start && !over && !win; }
   bc::AudioSource* music() override { return StartAudio; }
   void restart() override;
+  std::string resultNote() const override { return ghostNote_; }
+  // The translucent car driving the stage's best run, or null (no best yet, the setting off,
+  // practice or a replay).
+  const bc::Object* ghost() const { return ghost_; }
 
   // The heading (world Euler angles) the next turn gives, without turning.
   bc::Vec3 headingAfterTurn() const;
@@ -206,6 +214,11 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   void recordTurnError(double runTime);
   void recordInput(const bc::InputState& input, double stepEnd);
   void startRecord(float offset);
+  void samplePath(double runTime);
+  void makeGhost();
+  void driveGhost();
+  // How this run's timing compares with the ghost's at each checkpoint passed and at the end.
+  std::string compareWithGhost(const std::vector<float>& checkpointTimes) const;
   bc::Routine StartClickEffect(bc::Vec3 position, bool longClick);
   bc::Routine ListenLongClick();
   bc::Vec3 nextNowForward() const;

@@ -10,6 +10,8 @@ void addRunReport(nlohmann::json& report) {
   report["music_position"] = runner->musicPosition();
   report["clip_length"] = runner->StartAudio ? runner->StartAudio->clipLength() : 0.0f;
   report["stars_in_scene"] = runner->starsInScene();
+  report["ghost"] = runner->ghost() != nullptr;
+  report["result_note"] = runner->resultNote();
   nlohmann::json errors = nlohmann::json::array();
   double sum = 0, worst = 0;
   for (const float e : runner->turnErrors()) {

@@ -3,6 +3,7 @@
 // their own scene among its behaviours, so they never reach a runner of a scene that is gone.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace bc {
@@ -27,6 +28,8 @@ class RunnerLink {
   virtual void restart() = 0;
   // How early (< 0) or late each turn's tap was in this run, seconds.
   virtual const std::vector<float>& turnErrors() const = 0;
+  // A note for the success page (how the run compared with the stage's best), or empty.
+  virtual std::string resultNote() const { return {}; }
 };
 
 // The runner of the scene `b` lives in, or null.

@@ -338,8 +338,12 @@ void ShowPageManager::showSuccessPage() {
 
   startRoutine(AsyncLoading(100));
 
-  if (resultInfoText)
-    resultInfoText->text = GmaeAtribute::runKind == RunKind::Practice ? "练习模式" : "";
+  if (resultInfoText) {
+    const RunnerLink* r = runner();
+    resultInfoText->text = GmaeAtribute::runKind == RunKind::Practice ? std::string("练习模式")
+                           : r                                        ? r->resultNote()
+                                                                      : std::string();
+  }
 }
 
 void ShowPageManager::showTiming(std::span<const float> errors, bool success) {

@@ -352,7 +352,14 @@ void ScrollRectHelper::MusicLineOnComplete() {
 void ScrollRectHelper::PlayMusic(int index) {
   if (!MainAudioSource) return;
   MainAudioSource->stop();
-  MainAudioSource->setClip(entry(musicClips, index));
+  std::shared_ptr<const bc::AudioClip> clip;
+  if (index >= 0 && static_cast<size_t>(index) < musicClips.size()) {
+    std::string error;
+    clip = musicClips[static_cast<size_t>(index)].get(error);
+    if (!clip && !error.empty())
+      if (bc::Log* log = services().log) log->error("ScrollRectHelper: preview " + error);
+  }
+  MainAudioSource->setClip(std::move(clip));
   MainAudioSource->setTime(entry(musicStartTime, index));
   MainAudioSource->play();
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/lazy_asset.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/behaviour/behaviour.h"
@@ -55,8 +56,9 @@ class ScrollRectHelper : public bc::Behaviour {
   std::vector<std::string> titleList;
   std::vector<std::string> stageName;     // scene name; "-1": not yet available
   std::vector<std::string> lightControl;  // "a#b" headlights; for "-1" the opening text
-  std::vector<std::shared_ptr<const bc::AudioClip>> musicClips;  // entries may be null
-  std::vector<float> musicStartTime;                             // preview start, seconds
+  // Loaded when its card is first selected; entries may be empty.
+  std::vector<bc::LazyAsset<bc::AudioClip>> musicClips;
+  std::vector<float> musicStartTime;          // preview start, seconds
   std::vector<int> unLockValues;              // owned stars that open the normal record
   std::vector<std::string> commonAwardDatas;  // paid on every finish, "kind#amount"
   std::vector<std::string> firstAwardDatas;   // paid on the first finish of a record

@@ -10,7 +10,11 @@
 #include "core/GmaeAtribute.h"
 #include "core/StageRecords.h"
 #include "platform/assets/assets.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/run_clock.h"
 #include "platform/config/config.h"
+#include "platform/input/input_state.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/registry.h"
@@ -113,6 +117,13 @@ void SongsPage::describe(bc::Fields<SongsPage>& f) {
   f("ThemeText", &SongsPage::ThemeText);
   f("DifficultyText", &SongsPage::DifficultyText);
   f("BrowseButton", &SongsPage::BrowseButton);
+  f("TapPage", &SongsPage::TapPage);
+  f("TapTitle", &SongsPage::TapTitle);
+  f("TapCount", &SongsPage::TapCount);
+  f("PreviewMusic", &SongsPage::PreviewMusic);
+  f.method("RedoTaps", &SongsPage::RedoTaps);
+  f.method("FinishTaps", &SongsPage::FinishTaps);
+  f.method("CancelTaps", &SongsPage::CancelTaps);
   f.method("Show", &SongsPage::Show);
   f.method("Close", &SongsPage::Close);
   f.method("NextTheme", &SongsPage::NextTheme);
@@ -120,7 +131,9 @@ void SongsPage::describe(bc::Fields<SongsPage>& f) {
   f.method("Browse", &SongsPage::Browse);
 }
 
-SongsPage::~SongsPage() = default;
+SongsPage::~SongsPage() {
+  stopTapping();
+}
 
 void SongsPage::onCreate() {
   if (services().config) dataDir_ = services().config->dataDir;
@@ -185,8 +198,90 @@ void SongsPage::relay(const std::string& scene, double tempoFactor) {
   });
 }
 
+void SongsPage::startTapping(const std::string& scene) {
+  if (importing() || !services().mixer || !services().assets || !TapPage) return;
+  std::string why;
+  auto clip = services().assets->get<bc::AudioClip>("music/" + scene + ".ogg", why);
+  if (!clip) {
+    setStatus(with(kRefused, why));
+    return;
+  }
+  stopTapping();
+  bc::Mixer& mixer = *services().mixer;
+  tapScene_ = scene;
+  taps_.clear();
+  if (PreviewMusic) PreviewMusic->pause();
+  tapVoice_ = mixer.createVoice();
+  mixer.setClip(tapVoice_, clip);
+  mixer.play(tapVoice_);
+  if (services().runClock) services().runClock->follow(tapVoice_);
+  if (TapTitle)
+    for (const auto& s : songs_)
+      if (s.scene == scene) TapTitle->text = s.title;
+  TapPage->setActive(true);
+}
+
+void SongsPage::stopTapping() {
+  if (tapVoice_ != bc::Mixer::kNoVoice && services().mixer) {
+    if (services().runClock) services().runClock->release();
+    services().mixer->destroyVoice(tapVoice_);
+  }
+  tapVoice_ = bc::Mixer::kNoVoice;
+  if (TapPage) TapPage->setActive(false);
+}
+
+// The press on a tap page button was counted as a tap; it was not meant as a turn. It came at most
+// a moment before the button's click (on the release).
+void SongsPage::tapButtonPressed() {
+  const double now = services().mixer->position(tapVoice_);
+  std::erase_if(taps_, [now](double t) { return t > now - 0.6; });
+}
+
+void SongsPage::RedoTaps() {
+  if (tapVoice_ == bc::Mixer::kNoVoice) return;
+  tapButtonPressed();
+  bc::Mixer& mixer = *services().mixer;
+  const double from = std::max(0.0, mixer.position(tapVoice_) - kRedoSeconds);
+  std::erase_if(taps_, [from](double t) { return t >= from; });
+  mixer.setPosition(tapVoice_, from);
+  mixer.play(tapVoice_);
+  if (services().runClock) services().runClock->follow(tapVoice_);
+}
+
+void SongsPage::FinishTaps() {
+  if (tapVoice_ == bc::Mixer::kNoVoice) return;
+  tapButtonPressed();
+  const std::string scene = tapScene_;
+  std::vector<double> taps = taps_;
+  stopTapping();
+  if (PreviewMusic) PreviewMusic->play();
+  auto req = songs::relayRequest(dataDir_, scene);
+  if (!req) return;
+  req->turnTaps = std::move(taps);
+  setStatus(with(kImporting, req->title));
+  job_ = std::async(std::launch::async, [r = *req, data = dataDir_, assets = assetDir_] {
+    return songs::importSong(r, data, assets);
+  });
+}
+
+void SongsPage::CancelTaps() {
+  stopTapping();
+  if (PreviewMusic) PreviewMusic->play();
+}
+
 void SongsPage::onUpdate() {
   using namespace std::chrono_literals;
+  if (tapVoice_ != bc::Mixer::kNoVoice) {
+    if (const bc::InputState* input = services().input; input && services().runClock)
+      for (const double t : input->tapTimes) taps_.push_back(services().runClock->timeOf(t));
+    if (TapCount) {
+      const double at = services().mixer->position(tapVoice_);
+      char clock[32];
+      std::snprintf(clock, sizeof clock, " · %d:%02d", static_cast<int>(at) / 60,
+                    static_cast<int>(at) % 60);
+      TapCount->text = "已点 " + std::to_string(taps_.size()) + " 下" + clock;
+    }
+  }
   if (browse_.valid() && browse_.wait_for(0s) == std::future_status::ready) {
     const std::string chosen = browse_.get();
     if (!chosen.empty()) importFile(chosen);
@@ -249,6 +344,9 @@ void SongsPage::refreshSongs() {
                 difficultyLabel(s.difficulty);
     if (auto* t = label(row, 2)) t->text = recordText(*services().prefs, s.scene);
     if (auto* b = row.get<bc::Button>()) b->addListener([this, scene = s.scene] { play(scene); });
+    if (bc::Object* o = row.child(5))
+      if (auto* b = o->get<bc::Button>())
+        b->addListener([this, scene = s.scene] { startTapping(scene); });
     for (auto [child, factor] : {std::pair{3u, 0.5}, std::pair{4u, 2.0}})
       if (bc::Object* o = row.child(child))
         if (auto* b = o->get<bc::Button>())

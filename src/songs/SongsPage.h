@@ -17,13 +17,15 @@
 
 #include "import/song_import.h"
 #include "import/song_library.h"
+#include "platform/audio/mixer.h"
 #include "platform/behaviour/behaviour.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/widgets.h"
 
 namespace bc {
+class AudioSource;
 class ComponentRegistry;
-}
+}  // namespace bc
 
 class SongsPage : public bc::Behaviour {
  public:
@@ -37,11 +39,17 @@ class SongsPage : public bc::Behaviour {
   bc::Text* ThemeText = nullptr;
   bc::Text* DifficultyText = nullptr;
   bc::Object* BrowseButton = nullptr;  // hidden without zenity
+  // "Tap your song": the page over this one while the player taps the turns along the music.
+  bc::Object* TapPage = nullptr;
+  bc::Text* TapTitle = nullptr;
+  bc::Text* TapCount = nullptr;
+  bc::AudioSource* PreviewMusic = nullptr;  // the carousel's preview, paused while tapping
 
   static constexpr const char* kNoSongs = "还没有歌曲：从下面的列表导入一首";
   static constexpr const char* kImporting = "正在导入 %s …";
   static constexpr const char* kImported = "已导入 %s";
   static constexpr const char* kRefused = "无法导入：%s";
+  static constexpr double kRedoSeconds = 10;
   static constexpr const char* kNoFiles = "~/Music 和 import/ 文件夹里没有音乐文件";
 
   static void describe(bc::Fields<SongsPage>& f);
@@ -60,6 +68,14 @@ class SongsPage : public bc::Behaviour {
   void play(const std::string& scene);
   // Lays a stored song again at `tempoFactor` times its tempo (the player's halve / double).
   void relay(const std::string& scene, double tempoFactor);
+  // Tap your song: plays it from the start; every tap (a press anywhere on the tap page, or Space)
+  // is a turn at the music's time. RedoTaps goes back kRedoSeconds and drops the taps from there;
+  // FinishTaps builds the stage from the taps; CancelTaps leaves the song as it was.
+  void startTapping(const std::string& scene);
+  void RedoTaps();
+  void FinishTaps();
+  void CancelTaps();
+  const std::vector<double>& taps() const { return taps_; }
   bool importing() const { return job_.valid(); }
 
  private:
@@ -80,6 +96,12 @@ class SongsPage : public bc::Behaviour {
   std::vector<std::filesystem::path> files_;
   std::future<songs::ImportResult> job_;
   std::future<std::string> browse_;
+  // Tapping: the song's own voice, followed by the run clock so taps get the music's time.
+  std::string tapScene_;
+  bc::Mixer::VoiceId tapVoice_ = bc::Mixer::kNoVoice;
+  std::vector<double> taps_;
+  void stopTapping();
+  void tapButtonPressed();
 };
 
 void registerSongsComponents(bc::ComponentRegistry& registry);

@@ -94,6 +94,13 @@ TEST_F(MainPageScene, CarouselListsFollowTheStageDescriptions) {
   EXPECT_EQ(carousel->musicStartTime.size(), cards);
   EXPECT_EQ(carousel->unLockValues.size(), cards);
 
+  // Only the selected card's preview is read; the others wait until their card is chosen.
+  frames(2);
+  for (size_t i = 0; i < cards; ++i)
+    EXPECT_EQ(carousel->musicClips[i].loaded(),
+              static_cast<int>(i) == carousel->currentMusicIndex && carousel->musicClips[i])
+        << "card " << i;
+
   std::set<size_t> described;
   for (const auto& file : std::filesystem::directory_iterator(BC_ASSET_DIR "/stages")) {
     const json stage = readJson(file.path());
@@ -112,7 +119,9 @@ TEST_F(MainPageScene, CarouselListsFollowTheStageDescriptions) {
     std::string error;
     const auto clip =
         g.t.assets.get<bc::AudioClip>("music/" + stage["music"].get<std::string>() + ".ogg", error);
-    EXPECT_EQ(carousel->musicClips[i], clip) << error;
+    EXPECT_EQ(carousel->musicClips[i].name(),
+              "music/" + stage["music"].get<std::string>() + ".ogg");
+    EXPECT_EQ(carousel->musicClips[i].get(error), clip) << error;
   }
   EXPECT_FALSE(described.empty());
   // The other cards stand for stages not yet built.

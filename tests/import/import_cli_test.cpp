@@ -129,3 +129,47 @@ TEST_F(ImportCli, TappedTurnsBecomeTheStagesTurnsAndBadFilesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tap your song on the songs page: taps along the music become the turns, a redo drops the last
+// ten seconds of them and plays that part again, and the stage keeps its name.
+TEST_F(ImportCli, TapsOnTheSongsPageBecomeTheTurns) {
+  const CliRun imported = beatcar(importArgs());
+  ASSERT_EQ(imported.code, 0) << imported.out;
+  const std::string scene = sceneOf(imported);
+  std::ofstream script(dir / "tap.txt");
+  // The first song row's "点歌" button: 130 right and 34 down of the row's centre.
+  script << "0.5 click /Canvas/HomePage/ItemsObj/SongsButton\n"
+         << "1.0 move 670 1511\n1.0 tap\n"
+         << "2 move 540 900\n";
+  std::vector<double> kept;  // wall times of the taps that stay
+  for (int k = 0; k < 19; ++k) {
+    const double t = 4 + 0.75 * k;
+    script << t << " tap\n";
+    if (t < 9) kept.push_back(t);  // the redo at 19 s goes back to about 8 s of music
+  }
+  script << "19 click /Canvas/SongsPage/TapPage/Redo\n";
+  for (int k = 0; k < 27; ++k) {
+    script << 20 + 0.75 * k << " tap\n";
+    kept.push_back(20 + 0.75 * k - 10);  // the music now lags the wall by ten seconds more
+  }
+  script << "44 click /Canvas/SongsPage/TapPage/Done\n";
+  script.close();
+  const CliRun tapped =
+      beatcar(common() + "--headless --seconds 50 --input '" + (dir / "tap.txt").string() +
+              "' --report '" + (dir / "tap.json").string() + "'");
+  ASSERT_EQ(tapped.code, 0) << tapped.out;
+
+  const auto d = readJson(data / "songs" / "descriptions" / (scene + ".json"));
+  EXPECT_EQ(d["song"]["difficulty"], "tapped");
+  const auto turns = d["turns"].get<std::vector<double>>();
+  ASSERT_EQ(turns.size(), kept.size()) << d["turns"].dump();
+  const double period = 60.0 / d["song"]["bpm"].get<double>();
+  // Every gap between two turns is the gap between the taps, to a frame.
+  for (std::size_t i = 1; i < turns.size(); ++i)
+    EXPECT_NEAR((turns[i] - turns[i - 1]) * period, kept[i] - kept[i - 1], 1.0 / 60 + 0.01) << i;
+  EXPECT_EQ(songs::listSongs(data).size(), 1u);
+}
+
+}  // namespace

@@ -26,6 +26,8 @@ Replay sample() {
   r.events = {{10.0000001, replay::EventKind::Tap},
               {12.5, replay::EventKind::Press},
               {13.25, replay::EventKind::Release}};
+  r.turns = {{10.0, 0.25}};
+  r.path = {{10.0, 1, 0.25, 2}, {10.1, 1.8, 0.25, 2}};
   r.end = {"fail", 42, 0, 3.5, 13.9, {1.5, 0.25, -7.125}};
   return r;
 }
@@ -100,6 +102,22 @@ TEST(ReplayFile, BetterRunOrdersStarsThenRateThenTiming) {
       {run("fail", 3, 99, 0.0), run("success", 0, 100, 50.0), false},
   };
   for (const auto& c : cases) EXPECT_EQ(replay::betterRun(c.a, c.b), c.aBetter);
+}
+
+TEST(ReplayFile, TheGhostFollowsThePathAndItsHeading) {
+  const std::vector<std::array<double, 4>> path = {{0, 0, 0, 0}, {1, 0, 0, 8}, {2, 8, 0, 8}};
+  const struct {
+    double t;
+    std::array<double, 3> at;
+    double yaw;
+  } cases[] = {{-1, {0, 0, 0}, 0}, {0.5, {0, 0, 4}, 0}, {1.5, {4, 0, 8}, 90}, {5, {8, 0, 8}, 90}};
+  for (const auto& c : cases) {
+    const auto p = replay::pathAt(path, c.t);
+    ASSERT_TRUE(p);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(p->position[i], c.at[i], 1e-9) << c.t;
+    EXPECT_NEAR(p->yaw, c.yaw, 1e-9) << c.t;
+  }
+  EXPECT_FALSE(replay::pathAt({}, 1));
 }
 
 }  // namespace

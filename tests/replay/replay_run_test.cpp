@@ -199,3 +199,42 @@ TEST(ReplayRun, KeepsTheBestRunThroughAKillDuringItsWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script that plays a recorded run's taps `lateBy` seconds late (the start tap at 1 s, when
+// the music starts from 0).
+void writeLateScript(const fs::path& file, const fs::path& replayFile, double lateBy) {
+  std::string error;
+  const auto r = replay::loadReplay(replayFile, error);
+  ASSERT_TRUE(r) << error;
+  std::ofstream out(file);
+  out << "0.5 click /Canvas/StartPage/StartButton\n1.0 tap\n";
+  for (const auto& e : r->events)
+    if (e.kind != replay::EventKind::Release) out << (1.0 + e.time + lateBy) << " tap\n";
+}
+
+TEST(GhostRun, DrivesTheBestRunAndSaysHowFarBehindTheRunWas) {
+  const fs::path work = workDir();
+  const auto first = run(work, "rec", "--scene Stage1 --autoplay --seconds 100");
+  ASSERT_EQ(first.report["result"], "success");
+  EXPECT_FALSE(first.report["ghost"]);  // no best run yet
+  const fs::path best = work / "rec" / "replays" / "best-Stage1-normal.json";
+  writeLateScript(work / "late.txt", best, 0.045);
+  const auto late = run(
+      work, "rec", "--scene Stage1 --input '" + (work / "late.txt").string() + "' --seconds 100");
+  ASSERT_EQ(late.report["result"], "success") << late.output;
+  EXPECT_TRUE(late.report["ghost"]);
+  EXPECT_EQ(late.report["result_note"], "检查点1 比最佳落后 45 毫秒\n终点 比最佳落后 45 毫秒");
+  // The settings' toggle turns the ghost off.
+  std::ofstream(work / "toggle.txt") << "0.5 click /Canvas/TabBar/Tabs/MineTab\n"
+                                        "1.0 click /Canvas/MinePage/GhostButton\n";
+  const auto toggled =
+      run(work, "rec", "--input '" + (work / "toggle.txt").string() + "' --seconds 2");
+  EXPECT_EQ(toggled.report["prefs"]["GhostCar"], 0);
+  const auto off = run(work, "rec", "--scene Stage1 --autoplay --seconds 100");
+  EXPECT_FALSE(off.report["ghost"]);
+  EXPECT_EQ(off.report["result_note"], "");
+}
+
+}  // namespace

@@ -162,4 +162,10 @@ std::int64_t ClipStream::readable(std::int64_t frame, bool loop, const float** d
   return std::min({count_ - o, kCapacity - at, frames_ - frame});
 }
 
+std::int64_t ClipStream::bufferedAhead(std::int64_t frame, bool loop) const {
+  if (count_ == 0 || frame < 0 || frame >= frames_) return 0;
+  const std::int64_t o = offsetOf(frame, loop);
+  return o < 0 || o >= count_ ? 0 : count_ - o;
+}
+
 }  // namespace bc::audio_detail

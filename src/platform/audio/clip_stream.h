@@ -60,6 +60,8 @@ class ClipStream {
   // Frames of clip frame `frame` onwards that the ring holds contiguously (up to the clip's end),
   // with *data pointing at the first; 0 when it does not hold that frame.
   std::int64_t readable(std::int64_t frame, bool loop, const float** data) const;
+  // Frames the ring holds from clip frame `frame` on (0 when it does not hold that frame).
+  std::int64_t bufferedAhead(std::int64_t frame, bool loop) const;
 
  private:
   std::int64_t offsetOf(std::int64_t frame, bool loop) const;

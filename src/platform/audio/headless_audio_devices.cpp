@@ -26,6 +26,7 @@ class FrameSink {
       mixer_.advance(n);
       frames -= n;
     }
+    mixer_.prepareSpectra();  // this frame's spectrum, computed while the frame runs
   }
 
  private:

@@ -55,12 +55,29 @@ struct Mixer::Voice {
   }
 };
 
+// What the analyser thread computes: a spectrum at a key, with what it reads kept alive.
+struct Mixer::SpectrumJob {
+  SpectrumKey key;
+  std::shared_ptr<const AudioClip> clip;
+  std::shared_ptr<audio_detail::ClipStream> stream;
+  bool loop = false;
+};
+
 Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()) {
   voices_.reserve(32);
   spectrumInput_.resize(SpectrumAnalyser::kWindow);
 }
 
 Mixer::~Mixer() {
+  if (analyserThread_.joinable()) {
+    {
+      std::lock_guard lock(analyserMutex_);
+      analyserQuit_ = true;
+    }
+    jobPosted_.store(true, std::memory_order_release);  // ends a spin at once
+    analyserWake_.notify_one();
+    analyserThread_.join();
+  }
   if (feeder_.joinable()) {
     {
       std::lock_guard lock(feederMutex_);
@@ -347,12 +364,15 @@ void Mixer::measureDeviceRate(Clock::time_point handedAt) {
 }
 
 void Mixer::advance(int frames) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     timed_ = false;
     render(nullptr, frames);
+    wake = feedWanted();
   }
-  wakeFeeder();
+  // Waking the decoder costs a system call; a frame only needs it when a ring runs low.
+  if (wake) wakeFeeder();
 }
 
 namespace {
@@ -492,6 +512,18 @@ void Mixer::decodeAhead(double seconds) {
     }
 }
 
+// A stream someone reads holds less than half the feed-ahead past its read head.
+bool Mixer::feedWanted() const {
+  constexpr auto kLow = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate / 2);
+  for (const Voice& v : voices_) {
+    if (!v.alive || !v.stream || (v.state != State::Playing && v.state != State::Draining))
+      continue;
+    if (!mixing_ && !v.spectrumRead) continue;
+    if (v.stream->bufferedAhead(v.cursor, v.loop) < kLow) return true;
+  }
+  return false;
+}
+
 void Mixer::wakeFeeder() {
   if (!feeder_.joinable()) return;
   {
@@ -524,84 +556,162 @@ void Mixer::runFeeder() {
 }
 
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
-  constexpr auto kWindow = static_cast<std::int64_t>(SpectrumAnalyser::kWindow);
   const Clock::time_point now = Clock::now();
-  std::lock_guard analyserLock(analyserMutex_);
-  SpectrumKey key;
-  const AudioClip* clip = nullptr;  // kept alive by the stream or by the voice until this returns
-  std::shared_ptr<audio_detail::ClipStream> stream;
-  std::shared_ptr<const AudioClip> held;
-  bool loop = false;
+  std::unique_lock analyserLock(analyserMutex_);
+  SpectrumJob job;
   {
     std::lock_guard lock(mutex_);
     Voice* v = find(id);
     if (v && v->clip && audible(*v, now)) {
       v->spectrumRead = true;
-      held = v->clip;
-      key = {id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume};
-      clip = v->clip.get();
-      stream = v->stream;
-      loop = v->loop;
+      spectrumVoice_ = id;
+      job = {{id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume},
+             v->clip,
+             v->stream,
+             v->loop};
     }
   }
-  if (!clip) {
+  if (!job.clip) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  // Several bars read the same music in one frame: analyse it once.
-  if (key == lastSpectrumKey_) {
-    std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
-    return;
+  // Posted but not started: the reader takes it back rather than wait for the thread to wake.
+  if (job_ && job_->key == job.key) {
+    job_.reset();
+    jobPosted_.store(false, std::memory_order_relaxed);
   }
-  const std::int64_t end = std::min(key.endFrame, static_cast<std::int64_t>(clip->frames()));
+  // Being computed: wait for it rather than compute it twice; briefly by watching, since a
+  // sleeping reader wakes late on a busy machine.
+  const auto coming = [&] { return analysing_ && inFlight_ == job.key; };
+  if (job.key != lastSpectrumKey_ && coming()) {
+    const std::uint64_t seen = analysed_.load(std::memory_order_acquire);
+    analyserLock.unlock();
+    const Clock::time_point until = Clock::now() + kAnalyserSpin;
+    while (analysed_.load(std::memory_order_acquire) == seen && Clock::now() < until) {
+    }
+    analyserLock.lock();
+    ++waitingReaders_;
+    analyserDone_.wait(analyserLock, [&] { return !coming(); });
+    --waitingReaders_;
+  }
+  // Several bars read the same music in one frame: analyse it once.
+  if (job.key != lastSpectrumKey_) {
+    gatherSpectrumInput(job, spectrumInput_);
+    analyser_->analyse(spectrumInput_, job.key.gain, lastSpectrum_);
+    lastSpectrumKey_ = job.key;
+  }
+  std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
+}
+
+// Fills `input` with channel 0 of the window that ends at the job's frame. Takes the mixer's lock
+// (and a stream's decoding lock) itself, so it runs on either thread.
+void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) {
+  constexpr auto kWindow = static_cast<std::int64_t>(SpectrumAnalyser::kWindow);
+  const AudioClip& clip = *job.clip;
+  const std::int64_t end = std::min(job.key.endFrame, static_cast<std::int64_t>(clip.frames()));
   const std::int64_t from = std::max<std::int64_t>(0, end - kWindow);
   // Frames before the clip's start read as silence, as they do after a loop wraps.
   const auto silent = static_cast<std::size_t>(kWindow - (end - from));
-  std::fill_n(spectrumInput_.begin(), silent, 0.0f);
-  if (!stream) {
+  std::fill_n(input.begin(), silent, 0.0f);
+  if (!job.stream) {
     for (std::int64_t f = from; f < end; ++f)
-      spectrumInput_[silent + static_cast<std::size_t>(f - from)] =
-          clip->sample(static_cast<std::size_t>(f), 0);
-  } else {
-    // Copies channel 0 of [from, end) from the ring; false (the rest silent) at a frame it lacks.
-    const auto gather = [&] {
-      std::lock_guard lock(mutex_);
-      const int channels = clip->channels();
-      for (std::int64_t f = from; f < end;) {
-        const float* src = nullptr;
-        const std::int64_t got = std::min(stream->readable(f, loop, &src), end - f);
-        const std::size_t at = silent + static_cast<std::size_t>(f - from);
-        if (got == 0) {
-          std::fill(spectrumInput_.begin() + static_cast<std::ptrdiff_t>(at), spectrumInput_.end(),
-                    0.0f);
-          return false;
-        }
-        for (std::int64_t k = 0; k < got; ++k)
-          spectrumInput_[at + static_cast<std::size_t>(k)] = src[k * channels];
-        f += got;
-      }
-      return true;
-    };
-    // The decoder thread is usually ahead; when it is not (a cue, or a headless run faster than
-    // it decodes) the frames are decoded here, so the spectrum never depends on timing.
-    if (!gather()) {
-      std::lock_guard decoding(stream->decoding());
-      audio_detail::ClipStream::Plan plan;
-      {
-        std::lock_guard lock(mutex_);
-        plan = stream->plan(from, end - from, 0, loop, audio_detail::ClipStream::kCapacity);
-      }
-      if (plan.frames > 0 || plan.reset) {
-        stream->decode(plan, loop);
-        std::lock_guard lock(mutex_);
-        stream->commit(plan, loop);
-      }
-      gather();  // what is still missing cannot be decoded: silence
-    }
+      input[silent + static_cast<std::size_t>(f - from)] =
+          clip.sample(static_cast<std::size_t>(f), 0);
+    return;
   }
-  analyser_->analyse(spectrumInput_, key.gain, lastSpectrum_);
-  lastSpectrumKey_ = key;
-  std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
+  audio_detail::ClipStream& stream = *job.stream;
+  // Copies channel 0 of [from, end) from the ring; false (the rest silent) at a frame it lacks.
+  const auto gather = [&] {
+    std::lock_guard lock(mutex_);
+    const int channels = clip.channels();
+    for (std::int64_t f = from; f < end;) {
+      const float* src = nullptr;
+      const std::int64_t got = std::min(stream.readable(f, job.loop, &src), end - f);
+      const std::size_t at = silent + static_cast<std::size_t>(f - from);
+      if (got == 0) {
+        std::fill(input.begin() + static_cast<std::ptrdiff_t>(at), input.end(), 0.0f);
+        return false;
+      }
+      for (std::int64_t k = 0; k < got; ++k)
+        input[at + static_cast<std::size_t>(k)] = src[k * channels];
+      f += got;
+    }
+    return true;
+  };
+  // The decoder thread is usually ahead; when it is not (a cue, or a headless run faster than
+  // it decodes) the frames are decoded here, so the spectrum never depends on timing.
+  if (gather()) return;
+  std::lock_guard decoding(stream.decoding());
+  audio_detail::ClipStream::Plan plan;
+  {
+    std::lock_guard lock(mutex_);
+    plan = stream.plan(from, end - from, 0, job.loop, audio_detail::ClipStream::kCapacity);
+  }
+  if (plan.frames > 0 || plan.reset) {
+    stream.decode(plan, job.loop);
+    std::lock_guard lock(mutex_);
+    stream.commit(plan, job.loop);
+  }
+  gather();  // what is still missing cannot be decoded: silence
+}
+
+void Mixer::prepareSpectra() {
+  auto job = std::make_unique<SpectrumJob>();
+  {
+    std::lock_guard lock(mutex_);
+    const Voice* v = find(spectrumVoice_);
+    // A real device's position moves between now and the read: nothing to foresee.
+    if (timed_ || !v || !v->clip || !v->spectrumRead || !audible(*v, Clock::now())) return;
+    *job = {{spectrumVoice_, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, Clock::now())),
+             v->volume},
+            v->clip,
+            v->stream,
+            v->loop};
+  }
+  std::lock_guard analyserLock(analyserMutex_);
+  if (job->key == lastSpectrumKey_ || (analysing_ && inFlight_ == job->key)) return;
+  if (!analyserThread_.joinable()) {
+    backgroundAnalyser_ = std::make_unique<SpectrumAnalyser>();
+    backgroundInput_.resize(SpectrumAnalyser::kWindow);
+    analyserThread_ = std::thread(&Mixer::runAnalyser, this);
+  }
+  job_ = std::move(job);  // a job nobody took is dropped here (with the lock held: not mix())
+  jobPosted_.store(true, std::memory_order_release);
+  if (analyserSleeping_) analyserWake_.notify_one();
+}
+
+// The analyser thread. Headless frames come faster than a sleeping thread wakes, so after each
+// job it watches for the next for a moment before it sleeps.
+void Mixer::runAnalyser() {
+  std::unique_lock lock(analyserMutex_);
+  while (!analyserQuit_) {
+    if (!job_) {
+      lock.unlock();
+      const Clock::time_point until = Clock::now() + kAnalyserSpin;
+      while (!jobPosted_.load(std::memory_order_acquire) && Clock::now() < until) {
+      }
+      lock.lock();
+      if (!job_ && !analyserQuit_) {
+        analyserSleeping_ = true;
+        analyserWake_.wait(lock, [this] { return job_ || analyserQuit_; });
+        analyserSleeping_ = false;
+      }
+      continue;
+    }
+    std::unique_ptr<SpectrumJob> job = std::move(job_);
+    jobPosted_.store(false, std::memory_order_relaxed);
+    analysing_ = true;
+    inFlight_ = job->key;
+    lock.unlock();
+    gatherSpectrumInput(*job, backgroundInput_);
+    backgroundAnalyser_->analyse(backgroundInput_, job->key.gain, backgroundSpectrum_);
+    lock.lock();
+    lastSpectrum_ = backgroundSpectrum_;
+    lastSpectrumKey_ = job->key;
+    analysing_ = false;
+    analysed_.fetch_add(1, std::memory_order_release);
+    if (waitingReaders_ > 0) analyserDone_.notify_all();
+  }
 }
 
 }  // namespace bc

@@ -36,6 +36,12 @@
 // applied. Bin i is centred on i * 48000 / 1024 Hz, i = 0 .. 511. Scale: |X[i]| / sum(window), so a
 // sine of amplitude A centred on a bin reads A / 2 there (0.5 at full scale) and a constant level
 // reads itself in bin 0. All zeros when the voice is not playing.
+// Off the frame: after a device without a sound card moves the voices for a frame it calls
+// prepareSpectra(), which hands the spectrum the next read will ask for (the voice read last, at
+// its new position) to the mixer's analyser thread; the read then takes the result, waiting for
+// it if it is still being computed. A read at any other key (a real device's position moves
+// between reads, a volume changed meanwhile) is computed by the reader, as before. The values are
+// the same either way: a spectrum depends only on the clip, the position and the volume.
 //
 // Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
 // a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
@@ -53,6 +59,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -143,6 +150,9 @@ class Mixer {
   // Main thread. Frames of a streamed voice the decoder thread has not reached are decoded here;
   // repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
+  // Starts computing, on the analyser thread, the spectrum of the voice whose spectrum was read
+  // last, at its position now (see above). Called by the untimed devices after each pump.
+  void prepareSpectra();
 
  private:
   struct Voice;
@@ -155,6 +165,7 @@ class Mixer {
   void measureDeviceRate(Clock::time_point handedAt);
   bool cue(VoiceId id, double seconds);
   bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
+  bool feedWanted() const;
   void wakeFeeder();
   void runFeeder();
   std::int64_t startOffset(Voice& v, int frames);
@@ -182,11 +193,33 @@ class Mixer {
     float gain = 0.0f;
     bool operator==(const SpectrumKey&) const = default;
   };
+  struct SpectrumJob;
+  void gatherSpectrumInput(const SpectrumJob& job, std::span<float> input);
+  void runAnalyser();
   std::mutex analyserMutex_;
-  std::unique_ptr<SpectrumAnalyser> analyser_;
+  std::unique_ptr<SpectrumAnalyser> analyser_;  // the reader's
   std::vector<float> spectrumInput_;
   SpectrumKey lastSpectrumKey_;
   std::array<float, kSpectrumBins> lastSpectrum_{};
+  VoiceId spectrumVoice_ = kNoVoice;  // read last; guarded by mutex_
+
+  // The analyser thread, started by the first prepareSpectra() with work; the job and the flags
+  // are guarded by analyserMutex_.
+  static constexpr auto kAnalyserSpin = std::chrono::microseconds(250);
+  std::unique_ptr<SpectrumJob> job_;  // posted, not yet taken
+  SpectrumKey inFlight_;
+  bool analysing_ = false;  // inFlight_ is being computed
+  bool analyserSleeping_ = false;
+  bool analyserQuit_ = false;
+  int waitingReaders_ = 0;
+  std::atomic<bool> jobPosted_{false};      // watched without the lock
+  std::atomic<std::uint64_t> analysed_{0};  // jobs finished; watched without the lock
+  std::condition_variable analyserWake_;
+  std::condition_variable analyserDone_;
+  std::unique_ptr<SpectrumAnalyser> backgroundAnalyser_;  // the thread's own, as is its input
+  std::vector<float> backgroundInput_;
+  std::array<float, kSpectrumBins> backgroundSpectrum_{};
+  std::thread analyserThread_;
 
   // The decoder thread, started with the first streamed clip.
   static constexpr double kFeedAheadSeconds = 0.5;

@@ -1,5 +1,9 @@
 #include "platform/audio/sound_effects.h"
 
+#include <filesystem>
+#include <optional>
+#include <utility>
+
 #include "platform/assets/assets.h"
 #include "platform/log/log.h"
 
@@ -17,13 +21,45 @@ SoundEffects::SoundEffects(Mixer& mixer, Assets& assets, Log* log)
 }
 
 SoundEffects::~SoundEffects() {
+  if (background_.valid()) background_.wait();
   for (const Mixer::VoiceId id : voices_) mixer_.destroyVoice(id);
 }
 
+void SoundEffects::preloadInBackground(const std::vector<std::string_view>& names) {
+  finishPreload();
+  // Names resolve here, on the main thread; the thread only reads files and decodes them.
+  std::vector<std::pair<Loaded, std::optional<std::filesystem::path>>> work;
+  for (const std::string_view name : names) {
+    if (clips_.count(name)) continue;
+    work.push_back({{std::string(name), nullptr, {}}, assets_.resolve(fileOf(name))});
+  }
+  background_ = std::async(std::launch::async, [work = std::move(work)]() mutable {
+    std::vector<Loaded> done;
+    for (auto& [loaded, path] : work) {
+      std::string why;
+      if (!path)
+        loaded.error = "asset '" + fileOf(loaded.name) + "' not found";
+      else if (!(loaded.clip = AudioClip::load(*path, why)))
+        loaded.error = "asset '" + fileOf(loaded.name) + "': " + why;
+      done.push_back(std::move(loaded));
+    }
+    return done;
+  });
+}
+
+void SoundEffects::finishPreload() {
+  if (!background_.valid()) return;
+  for (Loaded& l : background_.get()) {
+    if (!l.clip && log_) log_->error("sound effect '" + l.name + "': " + l.error);
+    clips_.emplace(std::move(l.name), std::move(l.clip));
+  }
+}
+
 std::shared_ptr<const AudioClip> SoundEffects::clipFor(std::string_view name) {
+  finishPreload();
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   std::string error;
-  auto clip = assets_.get<AudioClip>("sfx/" + std::string(name) + ".wav", error);
+  auto clip = assets_.get<AudioClip>(fileOf(name), error);
   if (!clip && log_) log_->error("sound effect '" + std::string(name) + "': " + error);
   clips_.emplace(std::string(name), clip);
   return clip;
@@ -44,7 +80,7 @@ Mixer::VoiceId SoundEffects::takeVoice() {
 
 bool SoundEffects::exists(std::string_view name) const {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second != nullptr;
-  return assets_.resolve("sfx/" + std::string(name) + ".wav").has_value();
+  return assets_.resolve(fileOf(name)).has_value();
 }
 
 void SoundEffects::preload(std::string_view name) {

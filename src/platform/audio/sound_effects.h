@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ class SoundEffects {
   SoundEffects& operator=(const SoundEffects&) = delete;
 
   void preload(std::string_view name);
+  // Starts reading and decoding these effects on a thread of its own, so start-up need not wait
+  // for them; the first play or preload() of any effect takes them over (waiting for the rest if
+  // they are not done yet) and logs what failed, as loading them here would.
+  void preloadInBackground(const std::vector<std::string_view>& names);
+  // Takes over what preloadInBackground() loaded, waiting for it if need be.
+  void finishPreload();
   // Whether the effect's file is among the assets (without loading or logging anything).
   bool exists(std::string_view name) const;
   void play(std::string_view name);
@@ -37,7 +44,13 @@ class SoundEffects {
   void playAt(std::string_view name, Mixer::VoiceId reference, double referenceSeconds);
 
  private:
+  struct Loaded {
+    std::string name;
+    std::shared_ptr<const AudioClip> clip;
+    std::string error;
+  };
   std::shared_ptr<const AudioClip> clipFor(std::string_view name);
+  static std::string fileOf(std::string_view name) { return "sfx/" + std::string(name) + ".wav"; }
   Mixer::VoiceId takeVoice();
 
   Mixer& mixer_;
@@ -47,6 +60,7 @@ class SoundEffects {
   std::vector<Mixer::VoiceId> voices_;
   std::vector<std::uint64_t> startedAt_;  // play count when each voice last started
   std::uint64_t plays_ = 0;
+  std::future<std::vector<Loaded>> background_;
 };
 
 }  // namespace bc

@@ -9,6 +9,7 @@
 
 #include "platform/geometry/canvas_frame.h"
 #include "platform/log/log.h"
+#include "platform/render/mip_chain.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/renderer_local.h"
 #include "platform/render/shaders.h"
@@ -170,8 +171,8 @@ bool Renderer::Impl::init(std::string& error) {
   white = gl::Texture::make();
   const uint8_t px[4] = {255, 255, 255, 255};
   glBindTexture(GL_TEXTURE_2D, white.id());
+  // One level is a whole mipmap chain at 1x1.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  glGenerateMipmap(GL_TEXTURE_2D);
 
   const auto sampler = [](GLint wrap, GLint minFilter) {
     gl::Sampler smp = gl::Sampler::make();
@@ -216,9 +217,7 @@ GLuint Renderer::Impl::textureFor(const Picture* picture) {
     return t.texture.id();
   if (!t.texture) t.texture = gl::Texture::make();
   glBindTexture(GL_TEXTURE_2D, t.texture.id());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               img.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  render_detail::uploadWithMips(img.rgba.data(), img.width, img.height, mipScratch);
   t.version = picture->version;
   t.pixels = img.rgba.data();
   t.width = img.width;

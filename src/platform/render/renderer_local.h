@@ -127,6 +127,7 @@ struct Renderer::Impl {
   gl::Sampler repeatSampler, clampSampler, atlasSampler;
 
   std::unordered_map<const Picture*, render_detail::CachedTexture> textures;
+  std::vector<std::uint8_t> mipScratch;  // textureFor()'s mipmap levels
   gl::Texture atlasTexture;
   const GlyphAtlas* atlasOwner = nullptr;
   uint32_t atlasVersion = 0;

@@ -11,9 +11,10 @@
 // Supported member types: bool, int, float, double, std::string, Vec2/Vec3/Vec4 (colours too),
 // Object* (object reference by path), any Component subclass pointer (the first component of
 // that class on the referenced object), Template (a template tree by name), Action (a method of a
-// component, for button clicks), std::shared_ptr<const A> for asset types with a loader, and
-// std::vector of any of these. Copies of an object duplicate every field, re-pointing references
-// that pointed inside the copied tree to the copy.
+// component, for button clicks), std::shared_ptr<const A> for asset types with a loader,
+// LazyAsset<A> (the same, loaded on first use), and std::vector of any of these. Copies of an
+// object duplicate every field, re-pointing references that pointed inside the copied tree to the
+// copy.
 //
 // Methods a scene may call (button clicks and the like) are declared the same way:
 //   f.required("CameraObj", &CameraSwitch1::CameraObj);        // the load fails when unset
@@ -30,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/lazy_asset.h"
 #include "platform/math/vec.h"
 #include "platform/object/component.h"
 
@@ -270,6 +272,21 @@ struct FieldCodec<std::shared_ptr<const A>> {
   static void copy(std::shared_ptr<const A>& d, const std::shared_ptr<const A>& s, const CopyMap&) {
     d = s;
   }
+};
+
+template <class A>
+struct FieldCodec<LazyAsset<A>> {
+  static bool read(LazyAsset<A>& v, const Json& j, BindContext& ctx, std::string& err) {
+    if (j.is_null()) return v = {}, true;
+    if (!j.is_string()) return err = "expected an asset name", false;
+    const std::string name = j.get<std::string>();
+    Assets* assets = ctx.assets();
+    if (!assets) return err = "no asset service", false;
+    if (!assets->resolve(name)) return err = "asset '" + name + "' not found", false;
+    v = LazyAsset<A>(assets, name);
+    return true;
+  }
+  static void copy(LazyAsset<A>& d, const LazyAsset<A>& s, const CopyMap&) { d = s; }
 };
 
 template <class E>

@@ -132,21 +132,44 @@ class StreamedVersusWhole : public ::testing::Test {
   Side a_, b_;  // whole, streamed
 };
 
+// The devices hand each frame's spectrum to the analyser thread; a third mixer, moved by hand
+// without that, has every spectrum computed by its reader. Every third frame goes unread, so a
+// result prepared for a frame nobody read must not stand in for a later one.
 TEST_F(StreamedVersusWhole, ClockAndSpectrumMatchOnTheSimulatedDevice) {
+  Side c;  // whole, analysed on read
+  c.clip = a_.clip;
+  c.mixer.setClip(c.voice, c.clip);
+  double pending = 0;  // the simulated device's rounding, by hand
+  const auto pumpByHand = [&](double dt) {
+    pending += dt * 48000;
+    auto frames = std::llround(pending);
+    pending -= static_cast<double>(frames);
+    for (; frames > 0; frames -= 1024) c.mixer.advance(static_cast<int>(std::min(frames, 1024LL)));
+  };
   const auto da = makeSimulatedAudioDevice(a_.mixer), db = makeSimulatedAudioDevice(b_.mixer);
-  Spectrum sa{}, sb{};
+  Spectrum sa{}, sb{}, sc{};
+  int frame = 0;
   for (const auto& step : steps_) {
     SCOPED_TRACE(step.what);
-    if (step.op) both(step.op);
-    for (int k = 0; k < step.frames; ++k) {
+    if (step.op) {
+      both(step.op);
+      step.op(c.mixer, c.voice);
+    }
+    for (int k = 0; k < step.frames; ++k, ++frame) {
       da->pump(step.dt);
       db->pump(step.dt);
+      pumpByHand(step.dt);
       ASSERT_EQ(position(a_), position(b_)) << "frame " << k;
+      ASSERT_EQ(position(a_), position(c)) << "frame " << k;
       ASSERT_EQ(a_.mixer.isPlaying(a_.voice), b_.mixer.isPlaying(b_.voice)) << "frame " << k;
+      if (frame % 3 == 2) continue;
       a_.mixer.spectrum(a_.voice, sa);
       b_.mixer.spectrum(b_.voice, sb);
-      for (std::size_t i = 0; i < sa.size(); ++i)
+      c.mixer.spectrum(c.voice, sc);
+      for (std::size_t i = 0; i < sa.size(); ++i) {
         ASSERT_NEAR(sa[i], sb[i], 1e-6f) << "bin " << i << ", frame " << k;
+        ASSERT_EQ(sa[i], sc[i]) << "bin " << i << ", frame " << k << ": prepared against read";
+      }
     }
   }
   EXPECT_FALSE(b_.mixer.isPlaying(b_.voice));

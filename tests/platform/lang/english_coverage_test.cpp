@@ -76,6 +76,7 @@ TEST(EnglishCatalogue, CoversTheTextsTheGameComposes) {
       "无法导入：x.mp3: the file is empty",
       "未玩过",
       "自己点的",
+      "已点 12 下 · 0:41",
       "~/Music 和 import/ 文件夹里没有音乐文件",
       "需花费1200钻石",
       "剩余复活爱心×3",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gl_test_support.h"
+#include "platform/render/mip_chain.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/ui_draw_list.h"
 
@@ -421,6 +422,64 @@ TEST_F(GlTest, UiPicturesFollowTheirVersionAndGlyphsUseCoverage) {
   EXPECT_GT(ink, 20);
   EXPECT_GT(gaps, 20);
   EXPECT_EQ(grey, total) << "coverage scales the tint's alpha only";
+}
+
+// Pictures drawn far smaller than they are read their mipmaps: fine stripes average to grey
+// instead of picking one stripe, whatever the picture's (odd) size.
+TEST_F(GlTest, MinifiedPicturesAverageThroughTheirMipmaps) {
+  load(scene(R"("clearColor": "#000000")", ""));
+  for (const auto& [w, h] : {std::pair{64, 64}, std::pair{63, 37}, std::pair{5, 128}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    auto picture = std::make_shared<bc::Picture>();
+    picture->image.width = w;
+    picture->image.height = h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t v = (x + y) % 2 ? 255 : 0;
+        picture->image.rgba.insert(picture->image.rgba.end(), {v, v, v, 255});
+      }
+    bc::UiDrawList list;
+    list.canvasSize = {1080, 1080.0f * height / width};
+    bc::UiQuad q;
+    const float px = 1080.0f / width;  // canvas units per pixel
+    // 10 x 7 pixels on screen: no whole ratio, so without mipmaps some pixels would land on
+    // texel centres and read black or white.
+    q.min = {-5 * px, -3.5f * px};
+    q.max = {5 * px, 3.5f * px};
+    q.picture = picture.get();
+    list.quads.push_back(q);
+    renderer().setUiDrawList(&list);
+    const bc::Image img = draw();
+    for (int y = height / 2 - 2; y <= height / 2 + 2; ++y)
+      for (int x = width / 2 - 3; x <= width / 2 + 3; ++x) {
+        const Rgb p = pixel(img, x, y);
+        EXPECT_NEAR(p.r, 128, 40) << x << "," << y << ": a mipmap level, not single stripes";
+        EXPECT_EQ(p.r, p.b);
+      }
+  }
+}
+
+TEST(MipChain, HalvingAveragesEachTwoByTwoBlockAndClampsAnOddEdge) {
+  struct Case {
+    const char* what;
+    int w, h;
+    std::vector<std::uint8_t> src;  // one channel shown; all four get it
+    std::vector<std::uint8_t> want;
+  } cases[] = {
+      {"2x2 to 1x1, rounded", 2, 2, {0, 1, 1, 1}, {1}},
+      {"4x2 to 2x1", 4, 2, {0, 0, 200, 200, 0, 0, 100, 100}, {0, 150}},
+      {"3x1: the odd column is dropped", 3, 1, {10, 20, 250}, {15}},
+      {"1x3: a single column halves in height", 1, 3, {0, 100, 7}, {50}},
+      {"1x1 stays", 1, 1, {9}, {9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> src, dst(c.want.size() * 4);
+    for (std::uint8_t v : c.src) src.insert(src.end(), {v, v, v, v});
+    bc::render_detail::halveRgba(src.data(), c.w, c.h, dst.data());
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(dst[i * 4 + k], c.want[i]) << "texel " << i;
+  }
 }
 
 // --- UI overlay, from the UI system's list ---
