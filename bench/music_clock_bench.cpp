@@ -115,6 +115,7 @@ BENCHMARK(BM_ClockErrorOverARun)
     ->Arg(0)
     ->Arg(250)
     ->Arg(1000)
+    ->Arg(2000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

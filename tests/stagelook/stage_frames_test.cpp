@@ -37,7 +37,7 @@ Rgb rgbOf(const nlohmann::json& c) {
 }
 
 // The colours that are not the world: the backdrop's as drawn (clear colour, fog, sky) and the
-// floor pieces', which the sun and the shadows shade.
+// floor pieces', which the sun and the shadows shade. The ground far below the road is world.
 struct NotWorld {
   std::vector<Rgb> backdrop, road;
 };

@@ -161,13 +161,13 @@ Dressing readDressing(const Node& n) {
 
 StageDescription parseDescription(const Json& j, const std::string& file) {
   const Node root(j, "");
-  root.object({"scene",        "title",       "music",     "tempo",        "startBeat",
-               "baseSpanTime", "speed",       "headings",  "startHeading", "start",
-               "floor",        "turns",       "modes",     "checkpoints",  "stars",
-               "slides",       "speedChange", "tilts",     "cameras",      "camera",
-               "hints",        "effects",     "guideLine", "obstacles",    "decoration",
-               "dressing",     "end",         "look",      "car",          "clickEffect",
-               "hintSign",     "carousel",    "setPieces", "spectrum",     "sky"});
+  root.object(
+      {"scene",      "title",       "music",        "tempo",    "startBeat",   "baseSpanTime",
+       "speed",      "headings",    "startHeading", "start",    "floor",       "turns",
+       "modes",      "checkpoints", "stars",        "slides",   "speedChange", "tilts",
+       "cameras",    "camera",      "hints",        "effects",  "guideLine",   "obstacles",
+       "decoration", "dressing",    "end",          "look",     "car",         "clickEffect",
+       "hintSign",   "carousel",    "setPieces",    "spectrum", "sky",         "rest"});
   StageDescription d;
   d.file = file;
   d.scene = root["scene"].text();
@@ -178,6 +178,7 @@ StageDescription parseDescription(const Json& j, const std::string& file) {
   d.music = root["music"].text();
   if (root.has("tempo")) d.tempo = root["tempo"].number(20, 400);
   if (root.has("startBeat")) d.startBeat = beat(root["startBeat"]);
+  if (root.has("rest")) d.rest = root["rest"].boolean();
   if (root.has("baseSpanTime"))
     d.baseSpanTime = static_cast<float>(root["baseSpanTime"].number(-10, 10));
   d.speed = static_cast<float>(root["speed"].number(1, 60));

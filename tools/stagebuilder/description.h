@@ -182,6 +182,8 @@ struct StageDescription {
   std::string title;
   std::string music;  // score name: music/<music>.ogg and music/<music>.beats
   std::optional<double> tempo;
+  // A breather after a hard stage: the difficulty curve may dip here (tools/stagereport).
+  bool rest = false;
   double startBeat = 0;
   float baseSpanTime = 0;
   float speed = 10;

@@ -28,7 +28,7 @@ Aabb meshExtents(const std::string& mesh) {
   if (mesh == "plane") {
     b.add(Vec3(-5, 0, -5));
     b.add(Vec3(5, 0, 5));
-  } else if (mesh == "cylinder") {
+  } else if (mesh == "cylinder" || mesh == "capsule") {
     b.add(Vec3(-0.5f, -1, -0.5f));
     b.add(Vec3(0.5f, 1, 0.5f));
   } else {

@@ -56,14 +56,24 @@ class Placer {
   Placer(const Track& track, const Solids& solids, const TemplateSource& templates)
       : track_(track), solids_(solids), templates_(templates), st_(track.stage()) {}
 
-  SetPieceScene run() {
-    SetPieceScene out;
-    out.root = scene::object("SetPieces");
+  void placeAll() {
     for (size_t i = 0; i < st_.setPieces.size(); ++i) {
       const size_t first = pieces_.size();
       place(i, st_.setPieces[i]);
       for (size_t k = first; k < pieces_.size(); ++k) pieces_[k].entry = static_cast<int>(i);
     }
+  }
+
+  std::vector<double> viewTimes() {
+    placeAll();
+    checkPieces(track_, solids_, pieces_);  // times the motions too
+    return timeInView(track_, solids_, pieces_, st_.setPieces.size());
+  }
+
+  SetPieceScene run() {
+    SetPieceScene out;
+    out.root = scene::object("SetPieces");
+    placeAll();
     if (!st_.spectrum.is_null()) spectrum(st_.spectrum, out);
     if (!st_.sky.is_null()) out.sky = sky(st_.sky);
     checkPieces(track_, solids_, pieces_);
@@ -571,6 +581,11 @@ class Placer {
 SetPieceScene planSetPieces(const Track& track, const Solids& solids,
                             const TemplateSource& templates) {
   return Placer(track, solids, templates).run();
+}
+
+std::vector<double> setPieceTimesInView(const Track& track, const Solids& solids,
+                                        const TemplateSource& templates) {
+  return Placer(track, solids, templates).viewTimes();
 }
 
 }  // namespace stagebuilder

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "stagebuilder/floor.h"
 #include "stagebuilder/scene_json.h"
@@ -34,5 +35,9 @@ inline constexpr const char* kSetPiecesPath = "/SetPieces";
 // ("setPieces[2].pieces.Door").
 SetPieceScene planSetPieces(const Track& track, const Solids& solids,
                             const TemplateSource& templates);
+// The seconds each entry's pieces are on screen during their moments, as the view rule counts
+// them (-1 for an entry without pieces); for reports.
+std::vector<double> setPieceTimesInView(const Track& track, const Solids& solids,
+                                        const TemplateSource& templates);
 
 }  // namespace stagebuilder

@@ -308,14 +308,15 @@ double Mixer::heardFrame(const Voice& v, Clock::time_point now) const {
   if (v.state != State::Playing && v.state != State::Draining) {
     return static_cast<double>(v.cursor);
   }
-  double ahead = static_cast<double>(v.handed);
+  double frame = static_cast<double>(v.anchor + v.handed);
   if (timed_) {
-    const double elapsed = std::chrono::duration<double>(now - handedAt_).count() * deviceRate_;
-    ahead = std::clamp(elapsed, 0.0, ahead);
+    // Heard a granted buffer after it went out, and never past what went out.
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    const double drained = timeline_.sinceLastBuffer(seconds, latencyFrames_);
+    frame = std::max(static_cast<double>(v.origin),
+                     std::min(frame, static_cast<double>(v.anchor) + drained - latencyFrames_));
   }
-  double frame = std::max(0.0, static_cast<double>(v.anchor) + ahead);
-  // What went to the device is heard a buffer later.
-  if (timed_) frame = std::max(static_cast<double>(v.origin), frame - latencyFrames_);
+  frame = std::max(0.0, frame);
   const auto end = static_cast<double>(v.clipFrames());
   if (frame < end) return frame;
   return v.loop && end > 0 ? std::fmod(frame, end) : end;
@@ -335,32 +336,11 @@ void Mixer::mix(float* out, int frames) {
 
 void Mixer::mix(float* out, int frames, Clock::time_point handedAt) {
   std::lock_guard lock(mutex_);
-  if (timed_ && frames > 0) measureDeviceRate(handedAt);
+  if (!timed_) timeline_.restart();
   timed_ = true;
   mixing_ = true;
-  handedAt_ = handedAt;
-  lastFrames_ = frames;
+  timeline_.add(std::chrono::duration<double>(handedAt.time_since_epoch()).count(), frames);
   render(out, frames);
-}
-
-// The device drains frames at its own clock's rate, which is not exactly 48000 per second of ours
-// (and SDL's dummy driver runs a few per cent fast). Interpolating at the measured rate lets the
-// position arrive at the end of a buffer just as the next one is handed over, instead of stepping
-// at every callback. Averages of interval and size, not of their ratio, so callbacks that come in
-// bursts still average out to the true rate.
-void Mixer::measureDeviceRate(Clock::time_point handedAt) {
-  constexpr double kSmoothing = 1.0 / 16;
-  constexpr double kMaxGap = 0.25;  // seconds; longer means the device stalled, not its rate
-  const double interval = std::chrono::duration<double>(handedAt - handedAt_).count();
-  if (!(interval > 0.0 && interval < kMaxGap && lastFrames_ > 0)) return;
-  if (intervalAverage_ == 0.0) {
-    intervalAverage_ = interval;
-    framesAverage_ = lastFrames_;
-  } else {
-    intervalAverage_ += (interval - intervalAverage_) * kSmoothing;
-    framesAverage_ += (lastFrames_ - framesAverage_) * kSmoothing;
-  }
-  deviceRate_ = std::clamp(framesAverage_ / intervalAverage_, 0.5 * kSampleRate, 2.0 * kSampleRate);
 }
 
 void Mixer::advance(int frames) {
@@ -580,19 +560,16 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
     job_.reset();
     jobPosted_.store(false, std::memory_order_relaxed);
   }
-  // Being computed: wait for it rather than compute it twice; briefly by watching, since a
-  // sleeping reader wakes late on a busy machine.
-  const auto coming = [&] { return analysing_ && inFlight_ == job.key; };
-  if (job.key != lastSpectrumKey_ && coming()) {
+  // Being computed: watch for it a moment rather than compute it twice. A thread descheduled
+  // mid-job on a busy machine could keep the frame waiting for milliseconds, so after
+  // kReaderPatience the reader computes it itself (the same values).
+  if (job.key != lastSpectrumKey_ && analysing_ && inFlight_ == job.key) {
     const std::uint64_t seen = analysed_.load(std::memory_order_acquire);
     analyserLock.unlock();
-    const Clock::time_point until = Clock::now() + kAnalyserSpin;
+    const Clock::time_point until = Clock::now() + kReaderPatience;
     while (analysed_.load(std::memory_order_acquire) == seen && Clock::now() < until) {
     }
     analyserLock.lock();
-    ++waitingReaders_;
-    analyserDone_.wait(analyserLock, [&] { return !coming(); });
-    --waitingReaders_;
   }
   // Several bars read the same music in one frame: analyse it once.
   if (job.key != lastSpectrumKey_) {
@@ -710,7 +687,6 @@ void Mixer::runAnalyser() {
     lastSpectrumKey_ = job->key;
     analysing_ = false;
     analysed_.fetch_add(1, std::memory_order_release);
-    if (waitingReaders_ > 0) analyserDone_.notify_all();
   }
 }
 

@@ -14,12 +14,13 @@
 //  - playing under mix(out, n): the frames handed out so far, so a simulated device advances it by
 //    exactly the samples it consumed;
 //  - playing under the timed mix(out, n, handedAt) a real device uses: the first frame of the last
-//    buffer plus the time since handedAt at the device's measured drain rate, capped at the end of
-//    that buffer. It moves every time it is read, never runs ahead of the samples handed to the
-//    device, and never goes backwards except on an explicit setPosition() or a loop wrap. The
-//    device's output latency (setOutputLatency: the buffering it granted) is taken off, so the
-//    position is what the listener hears; a voice just started or cued reads its start until
-//    its first sample has come through.
+//    buffer plus the frames the device has drained since, read off a DeviceTimeline fitted to the
+//    recent handedAt stamps, so the callback thread's wake-up jitter does not reach the clock. It
+//    moves every time it is read, never runs ahead of the samples handed to the device, and never
+//    goes backwards except on an explicit setPosition() or a loop wrap. The device's output
+//    latency (setOutputLatency: the buffering it granted) is taken off, so the position is what
+//    the listener hears; a voice just started or cued reads its start until its first sample has
+//    come through, exactly.
 // A non-looping voice that runs out stops by itself with its position at the end of the clip;
 // play() on a voice that sits at the end starts it again from 0.
 //
@@ -39,9 +40,10 @@
 // Off the frame: after a device without a sound card moves the voices for a frame it calls
 // prepareSpectra(), which hands the spectrum the next read will ask for (the voice read last, at
 // its new position) to the mixer's analyser thread; the read then takes the result, waiting for
-// it if it is still being computed. A read at any other key (a real device's position moves
-// between reads, a volume changed meanwhile) is computed by the reader, as before. The values are
-// the same either way: a spectrum depends only on the clip, the position and the volume.
+// it if it is still being computed (briefly: then it computes it too). A read at any other key (a
+// real device's position moves between reads, a volume changed meanwhile) is computed by the
+// reader, as before. The values are the same either way: a spectrum depends only on the clip, the
+// position and the volume.
 //
 // Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
 // a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
@@ -70,6 +72,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/device_timeline.h"
 
 namespace bc {
 
@@ -162,7 +165,6 @@ class Mixer {
   double heardFrame(const Voice& v, Clock::time_point now) const;
   bool audible(const Voice& v, Clock::time_point now) const;
   void render(float* out, int frames);
-  void measureDeviceRate(Clock::time_point handedAt);
   bool cue(VoiceId id, double seconds);
   bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
   bool feedWanted() const;
@@ -175,12 +177,8 @@ class Mixer {
   std::vector<Voice> voices_;
   bool timed_ = false;  // the last mix() was the timed one
   double latencyFrames_ = 0;
-  Clock::time_point handedAt_{};
-  int lastFrames_ = 0;
-  double intervalAverage_ = 0.0;     // seconds between timed mix() calls
-  double framesAverage_ = 0.0;       // frames per timed mix() call
-  double deviceRate_ = kSampleRate;  // frames per second the device really drains
-  bool mixing_ = false;              // a device mixes: streams are decoded ahead for it
+  DeviceTimeline timeline_{kSampleRate};  // the timed mix() calls' buffers
+  bool mixing_ = false;                   // a device mixes: streams are decoded ahead for it
   float busVolume_[2] = {1.0f, 1.0f};
   bool muted_ = false;
   float limiterGain_ = 1.0f;
@@ -206,16 +204,15 @@ class Mixer {
   // The analyser thread, started by the first prepareSpectra() with work; the job and the flags
   // are guarded by analyserMutex_.
   static constexpr auto kAnalyserSpin = std::chrono::microseconds(250);
+  static constexpr auto kReaderPatience = std::chrono::microseconds(100);
   std::unique_ptr<SpectrumJob> job_;  // posted, not yet taken
   SpectrumKey inFlight_;
   bool analysing_ = false;  // inFlight_ is being computed
   bool analyserSleeping_ = false;
   bool analyserQuit_ = false;
-  int waitingReaders_ = 0;
   std::atomic<bool> jobPosted_{false};      // watched without the lock
   std::atomic<std::uint64_t> analysed_{0};  // jobs finished; watched without the lock
   std::condition_variable analyserWake_;
-  std::condition_variable analyserDone_;
   std::unique_ptr<SpectrumAnalyser> backgroundAnalyser_;  // the thread's own, as is its input
   std::vector<float> backgroundInput_;
   std::array<float, kSpectrumBins> backgroundSpectrum_{};

@@ -119,6 +119,76 @@ MeshData sphere() {
   return m;
 }
 
+// A capsule: the sphere's two halves pulled apart by the cylinder's middle, radius 0.5, 2 tall.
+MeshData capsule() {
+  MeshData m;
+  constexpr int seg = 32, rings = 16;  // rings of the sphere; the equator is doubled
+  const float r = 0.5f;
+  for (int row = 0; row <= rings + 1; ++row) {
+    const bool upper = row > rings / 2;
+    const int y = upper ? row - 1 : row;
+    const float phi = glm::pi<float>() * (y / float(rings));
+    const float lift = upper ? 0.5f : -0.5f;
+    for (int x = 0; x <= seg; ++x) {
+      const float u = x / float(seg);
+      const float theta = glm::two_pi<float>() * u;
+      const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi),
+                   std::sin(phi) * std::sin(theta));
+      const Vec3 p = n * r + Vec3(0, lift, 0);
+      m.vertices.push_back({p, n, {u, (p.y + 1) * 0.5f}});
+    }
+  }
+  for (int y = 0; y <= rings; ++y) {
+    for (int x = 0; x < seg; ++x) {
+      const auto a = static_cast<uint16_t>(y * (seg + 1) + x);
+      const auto b = static_cast<uint16_t>(a + 1);
+      const auto c = static_cast<uint16_t>(a + seg + 1);
+      const auto d = static_cast<uint16_t>(c + 1);
+      const uint16_t idx[] = {a, b, d, a, d, c};
+      m.indices.insert(m.indices.end(), idx, idx + 6);
+    }
+  }
+  return m;
+}
+
+// A 1 x 1 x 1 cube whose edges and corners are rounded with radius 0.08: each face is a grid,
+// denser toward its edges, pushed onto the rounded surface (the point's nearest place on the inner
+// box plus the radius along the way out), so the faces meet without a seam.
+MeshData bevelCube() {
+  MeshData m;
+  constexpr float r = 0.08f, e = 0.5f - r;
+  const float steps[] = {-0.5f, -0.5f + r * 0.3f, -e,  -e * 0.5f, 0, e * 0.5f,
+                         e,     0.5f - r * 0.3f,  0.5f};
+  constexpr int n = 9;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-1.0f, 1.0f}) {
+      const auto base = static_cast<uint16_t>(m.vertices.size());
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+          Vec3 p(0);
+          p[axis] = 0.5f * side;
+          p[(axis + 1) % 3] = steps[i];
+          p[(axis + 2) % 3] = steps[j];
+          const Vec3 inner = glm::clamp(p, Vec3(-e), Vec3(e));
+          const Vec3 normal = glm::normalize(p - inner);
+          m.vertices.push_back({inner + normal * r, normal, {i / float(n - 1), j / float(n - 1)}});
+        }
+      }
+      for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+          const auto a = static_cast<uint16_t>(base + j * n + i);
+          const auto b = static_cast<uint16_t>(a + 1);
+          const auto c = static_cast<uint16_t>(a + n);
+          const auto d = static_cast<uint16_t>(c + 1);
+          const uint16_t idx[] = {a, b, d, a, d, c};
+          m.indices.insert(m.indices.end(), idx, idx + 6);
+        }
+      }
+    }
+  }
+  return m;
+}
+
 // The generators above are written for readability, not for one winding; turn every triangle so
 // that its face normal agrees with its vertex normals, which is what the renderer's culling
 // expects.
@@ -152,6 +222,12 @@ MeshData makePrimitiveMesh(Primitive primitive) {
       break;
     case Primitive::Sphere:
       m = sphere();
+      break;
+    case Primitive::Capsule:
+      m = capsule();
+      break;
+    case Primitive::BevelCube:
+      m = bevelCube();
       break;
   }
   orientOutward(m);

@@ -6,6 +6,8 @@
 //   quad      1 x 1 in x/y facing -z (towards a camera behind it looking along +z)
 //   cylinder  radius 0.5, height 2 along y, with caps
 //   sphere    radius 0.5
+//   capsule   radius 0.5, height 2 along y (hemispheres on a cylinder 1 tall)
+//   bevelcube 1 x 1 x 1, centred, edges and corners rounded with radius 0.08
 // Texture coordinates have v up (0 at the bottom of the picture). Triangles wind so that
 // cross(b - a, c - a) points out of the surface, the same way as the vertex normals.
 #pragma once

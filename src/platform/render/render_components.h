@@ -24,7 +24,7 @@
 
 namespace bc {
 
-enum class Primitive { Cube, Plane, Quad, Cylinder, Sphere };
+enum class Primitive { Cube, Plane, Quad, Cylinder, Sphere, Capsule, BevelCube };
 
 struct Material {
   Color color{1, 1, 1, 1};
@@ -38,8 +38,8 @@ struct Material {
 
 class MeshRenderer : public Component {
  public:
-  Primitive mesh =
-      Primitive::Cube;  // scene field "mesh": "cube" | "plane" | "quad" | "cylinder" | "sphere"
+  // scene field "mesh": "cube" | "plane" | "quad" | "cylinder" | "sphere" | "capsule" | "bevelcube"
+  Primitive mesh = Primitive::Cube;
   Material material;
   bool castShadows = false;
 };

@@ -34,11 +34,11 @@ bool readEnum(E& v, const Json& j, const EnumName<E> (&names)[N], std::string& e
   return false;
 }
 
-constexpr EnumName<Primitive> kPrimitives[] = {{"cube", Primitive::Cube},
-                                               {"plane", Primitive::Plane},
-                                               {"quad", Primitive::Quad},
-                                               {"cylinder", Primitive::Cylinder},
-                                               {"sphere", Primitive::Sphere}};
+constexpr EnumName<Primitive> kPrimitives[] = {
+    {"cube", Primitive::Cube},          {"plane", Primitive::Plane},
+    {"quad", Primitive::Quad},          {"cylinder", Primitive::Cylinder},
+    {"sphere", Primitive::Sphere},      {"capsule", Primitive::Capsule},
+    {"bevelcube", Primitive::BevelCube}};
 constexpr EnumName<LightType> kLightTypes[] = {{"directional", LightType::Directional},
                                                {"point", LightType::Point},
                                                {"spot", LightType::Spot}};

@@ -19,7 +19,7 @@ class GlyphAtlas;
 
 namespace render_detail {
 
-constexpr int kPrimitiveCount = 5;
+constexpr int kPrimitiveCount = static_cast<int>(Primitive::BevelCube) + 1;
 
 struct MeshGpu {
   gl::VertexArray vao;

@@ -240,12 +240,13 @@ TEST_F(MixerTest, TimedPositionInterpolatesButNeverPassesTheHandedSamples) {
   EXPECT_NEAR(at(t0 + 5ms), 24240, 1e-6);
   EXPECT_DOUBLE_EQ(at(t0 + 1s), 24512) << "a late callback holds the clock at the handed samples";
 
-  // The next buffer, on time, picks up exactly where the interpolation got to.
+  // The next buffer, on time, picks up where the interpolation got to (within the rounding of
+  // its stamp to a microsecond, which the fitted line spreads over both buffers).
   const auto t1 = t0 + std::chrono::microseconds(10667);
   const double before = at(t1);
   mixer_.mix(out.data(), 512, t1);
   EXPECT_GE(at(t1), before);
-  EXPECT_DOUBLE_EQ(at(t1), 24512);
+  EXPECT_NEAR(at(t1), 24512, 0.05);
 
   // Pausing keeps what the listener reached, not the read head ahead of it.
   mixer_.pause(voice_);
