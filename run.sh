@@ -133,6 +133,26 @@ case "$cmd" in
     (cd "$build_dir" && cpack -G DEB >/dev/null)
     ls "$build_dir"/beatcar_*.deb
     ;;
+  web)
+    # ./run.sh web [build | test [--full]]: the game for the browser (build-web/, libraries from
+    # Debian's source packages), then served on 127.0.0.1 (the address is printed), or only built,
+    # or tested in headless Chromium (tests/web/browser_test.js).
+    ensure_packages run-packages.txt build-packages.txt web-packages.txt
+    configure_game "$build_dir"
+    web_dir="${BC_WEB_BUILD_DIR:-$here/build-web}"
+    "$here/web/build.sh" "$build_dir" "$web_dir"
+    case "${1:-serve}" in
+      build) ;;
+      test)
+        shift
+        command -v npm >/dev/null || ensure_packages web-npm-packages.txt
+        cmake --build "$build_dir" -j "$jobs" --target beatcar bc_server_content >/dev/null
+        "$here/tests/web/run.sh" "$web_dir" "$build_dir" "$@"
+        ;;
+      serve) exec /usr/bin/python3 "$here/web/serve.py" "$web_dir/game/site" "${BC_WEB_PORT:-18600}" ;;
+      *) echo "usage: ./run.sh web [build | test [--full]]" >&2; exit 2 ;;
+    esac
+    ;;
   format)
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
     ;;
@@ -142,7 +162,7 @@ case "$cmd" in
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
     ;;
   *)
-    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | package | server start|stop|status | format | format-check" >&2
+    echo "usage: ./run.sh play [beatcar options] | test | test-sanitize | build | bench | package | server start|stop|status | web [build|test] | format | format-check" >&2
     exit 2
     ;;
 esac

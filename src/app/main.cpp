@@ -54,6 +54,9 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 #include "replay/Replay.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser.h"
+#endif
 
 namespace {
 
@@ -269,6 +272,9 @@ int main(int argc, char** argv) {
 #ifdef BC_CRASH_POINTS
   beatcar::installCrashPoints(*prefs);
 #endif
+#ifdef __EMSCRIPTEN__
+  prefs->setAfterWrite(bc::web::persistFiles);  // a write is durable once IndexedDB has it
+#endif
 
   bc::Assets assets({assetDir, generatedDir, songPaths.root});
   bc::installPictureLoader(assets);
@@ -474,8 +480,11 @@ int main(int argc, char** argv) {
     int shotIndex = 0;
     double elapsed = 1.0 / (opt.fixedStep ? opt.fps : 60);
     auto last = Steady::now();
-    for (long i = 0; !opt.frames || i < *opt.frames; ++i) {
-      if (opt.seconds && engine.seconds() >= *opt.seconds) break;
+    long frameIndex = 0;
+    // One frame; false when the run is over.
+    const auto frameOnce = [&]() -> bool {
+      if (opt.frames && frameIndex++ >= *opt.frames) return false;
+      if (opt.seconds && engine.seconds() >= *opt.seconds) return false;
       const auto size = window->drawableSize();
       ui.setWindowSize(size.x, size.y);
       renderer->setDrawableSize(size.x, size.y);
@@ -503,8 +512,10 @@ int main(int argc, char** argv) {
         else
           shotPending = false;
       }
+#ifndef __EMSCRIPTEN__  // a page never blocks; the hook is for desktop runs
       if (stallDue())
         std::this_thread::sleep_for(std::chrono::duration<double>(beatcar::Options::kStallSeconds));
+#endif
       if (engine.drawing())
         window->present();
       else
@@ -517,12 +528,24 @@ int main(int argc, char** argv) {
                  " ms, first frame shown at " + std::to_string(std::lround(startup.firstFrameMs)) +
                  " ms");
       }
-      if (input.quit || scenes.quitRequested()) break;
-      if (opt.fixedStep) continue;
+      if (input.quit || scenes.quitRequested()) return false;
+      if (opt.fixedStep) return true;
       const auto now = Steady::now();
       elapsed = std::chrono::duration<double>(now - last).count();
       last = now;
+      return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames; the page hears of each scene (its wake lock, its tests).
+    bc::web::runMainLoop([&frameOnce, &scenes, shown = std::string()]() mutable {
+      const bool more = frameOnce();
+      if (scenes.activeName() != shown) bc::web::sceneShown(shown = scenes.activeName());
+      return more;
+    });
+#else
+    while (frameOnce()) {
     }
+#endif
     // A series ends with the run; only a single screenshot that never came is an error.
     if (opt.screenshotEvery && shotIndex > 0) shotPending = false;
     if (shotPending) {

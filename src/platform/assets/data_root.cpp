@@ -6,6 +6,11 @@
 namespace bc {
 
 std::filesystem::path executablePath() {
+#ifdef __EMSCRIPTEN__
+  // The page (and a run under node) has the game's data preloaded at /beatcar, as if the
+  // executable stood there.
+  return "/beatcar/beatcar";
+#endif
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : p;

@@ -132,7 +132,9 @@ void Mixer::setClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
   std::shared_ptr<audio_detail::ClipStream> stream;
   if (clip && clip->streamed()) {
     stream = std::make_shared<audio_detail::ClipStream>(clip);
+#ifndef __EMSCRIPTEN__  // the web has no threads: its device decodes ahead in each frame
     if (!feeder_.joinable()) feeder_ = std::thread(&Mixer::runFeeder, this);
+#endif
   }
   std::lock_guard lock(mutex_);
   if (Voice* v = find(id)) {

@@ -6,13 +6,21 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser.h"
+#endif
 
 namespace bc {
 
 namespace {
 
-// Asked for; the device may grant another size, which is then what the latency counts.
+// Asked for; the device may grant another size, which is then what the latency counts. A page's
+// callback runs on the main thread between frames, so it needs a buffer that outlasts a frame.
+#ifdef __EMSCRIPTEN__
+constexpr Uint16 kBufferFrames = 2048;
+#else
 constexpr Uint16 kBufferFrames = 256;
+#endif
 
 class SdlAudioDevice final : public AudioDevice {
  public:
@@ -52,8 +60,23 @@ class SdlAudioDevice final : public AudioDevice {
     return true;
   }
 
+#ifdef __EMSCRIPTEN__
+  // No decoder thread on the web: each frame decodes the streams half a second ahead of the
+  // callback, and the browser's own output latency joins the buffer's once the context reports it.
+  void pump(double) override {
+    mixer_.decodeAhead(0.5);
+    const double browser = web::outputLatency();
+    if (browser != browserLatency_) {
+      browserLatency_ = browser;
+      mixer_.setOutputLatency(static_cast<double>(granted_) / Mixer::kSampleRate + browser);
+    }
+  }
+#else
   void pump(double) override {}  // the device's own thread pulls samples
-  bool realtime() const override { return true; }
+#endif
+  bool realtime() const override {
+    return true;
+  }
   std::string describe() const override {
     const char* driver = SDL_GetCurrentAudioDriver();
     return std::string("SDL ") + (driver ? driver : "audio") + ", 48000 Hz stereo";
@@ -71,6 +94,9 @@ class SdlAudioDevice final : public AudioDevice {
   Mixer& mixer_;
   SDL_AudioDeviceID device_ = 0;
   int granted_ = 0;  // frames per buffer
+#ifdef __EMSCRIPTEN__
+  double browserLatency_ = 0;  // seconds the browser adds, as last read
+#endif
   bool subsystem_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <charconv>  // Required for: from_chars()
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>  // Required for: strerror()
 #include <memory>
 #include <optional>
@@ -70,10 +71,19 @@ std::optional<double> decimal(std::string_view s) {
   }
   if (digits == 0 || dots > 1) return std::nullopt;
   double value = 0;
+#ifdef __EMSCRIPTEN__
+  // Its libc++ has no floating-point from_chars; the text is digits and one dot, which strtod
+  // reads the same in the C locale the page runs in.
+  const std::string text(s);
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+#else
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
+#endif
   return value;
 }
 

@@ -262,17 +262,26 @@ SqlitePrefs::Failure SqlitePrefs::connect(const char* target, int openFlags, boo
   }
   const bool readOnly = sqlite3_db_readonly(db_.get(), "main") == 1;
   if (!inMemory && !readOnly) {
+    // The web keeps files in memory and copies them to IndexedDB after each write: no shared
+    // memory for WAL there, so a rollback journal (a copy that stops half way leaves a hot
+    // journal, which the next open rolls back).
+#ifdef __EMSCRIPTEN__
+    constexpr const char* kJournal = "delete";
+#else
+    constexpr const char* kJournal = "wal";
+#endif
     Stmt mode;
-    if (const int code = prepare("PRAGMA journal_mode=WAL", mode); code != SQLITE_OK) {
+    if (const int code = prepare((std::string("PRAGMA journal_mode=") + kJournal).c_str(), mode);
+        code != SQLITE_OK) {
       return fail(code);
     }
     const int step = sqlite3_step(mode.get());
     if (step != SQLITE_ROW) return fail(step);
     const std::string journal = columnText(mode.get(), 0);
-    if (journal != "wal") {
+    if (journal != kJournal) {
       // Still durable with synchronous=FULL, only slower; worth a line, not a fallback.
       log_->error("prefs: " + file_.string() + " runs with journal mode \"" + journal +
-                  "\" instead of WAL");
+                  "\" instead of " + kJournal);
     }
   }
   if (const int code =

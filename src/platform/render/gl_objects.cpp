@@ -22,7 +22,7 @@ std::string infoLog(GLuint object, bool program) {
 
 GLuint compile(GLenum stage, const char* body, std::string& error) {
   // One body for both dialects: only the first line differs.
-  const char* version = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+  const char* version = desktopGl() ? "#version 330 core\n" : "#version 300 es\n";
   const char* parts[] = {version, "precision highp float;\nprecision highp int;\n", body};
   const GLuint s = glCreateShader(stage);
   glShaderSource(s, 3, parts, nullptr);

@@ -3,12 +3,32 @@
 // created and destroyed, which the Renderer's lifetime guarantees.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL2: the ES 3.0 entry points, no loader
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 #include <utility>
 
 namespace bc::gl {
+
+// The current context: desktop GL or ES, and its version as major * 10 + minor.
+inline bool desktopGl() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return epoxy_is_desktop_gl();
+#endif
+}
+inline int contextVersion() {
+#ifdef __EMSCRIPTEN__
+  return 30;  // WebGL2 is ES 3.0
+#else
+  return epoxy_gl_version();
+#endif
+}
 
 template <class Traits>
 class Handle {

@@ -1,9 +1,9 @@
 #include "platform/render/mip_chain.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstddef>
+
+#include "platform/render/gl_objects.h"  // the GL entry points of this build (desktop or WebGL2)
 
 namespace bc::render_detail {
 

@@ -71,8 +71,8 @@ bool sameBatch(const MeshItem& a, const MeshItem& b) {
 // --- set-up ---
 
 bool Renderer::Impl::init(std::string& error) {
-  const int version = epoxy_gl_version();
-  if (epoxy_is_desktop_gl() ? version < 33 : version < 30) {
+  const int version = gl::contextVersion();
+  if (gl::desktopGl() ? version < 33 : version < 30) {
     error = "OpenGL 3.3 or OpenGL ES 3.0 is needed; the context offers " +
             std::to_string(version / 10) + "." + std::to_string(version % 10);
     return false;

@@ -1,6 +1,8 @@
 #include "platform/text/font.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -25,13 +27,17 @@ using Owned = std::unique_ptr<std::remove_pointer_t<Handle>,
 
 using FtLibrary = Owned<FT_Library, FT_Done_FreeType>;
 using FtFace = Owned<FT_Face, FT_Done_Face>;
+#ifndef __EMSCRIPTEN__
 using FcConfigPtr = Owned<FcConfig*, FcConfigDestroy>;
 using FcPatternPtr = Owned<FcPattern*, FcPatternDestroy>;
 using FcFontSetPtr = Owned<FcFontSet*, FcFontSetDestroy>;
 using FcCharSetPtr = Owned<FcCharSet*, FcCharSetDestroy>;
+#endif
 
+#ifndef __EMSCRIPTEN__
 // Characters a face must have to count as covering the game's Chinese texts.
 constexpr char32_t kChineseProbe[] = {U'获', U'得', U'星', U'数', U'钻', U'石', U'温', U'馨'};
+#endif
 
 std::string ftErrorText(FT_Error err) {
   const char* text = FT_Error_String(err);
@@ -43,6 +49,7 @@ struct FaceFile {
   int index = 0;
 };
 
+#ifndef __EMSCRIPTEN__
 std::optional<FaceFile> faceFileOf(FcPattern* font) {
   FcChar8* file = nullptr;
   if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
@@ -65,6 +72,7 @@ FcFontSetPtr sortedFonts(FcConfig* config, FcPattern* pattern) {
   FcResult result = FcResultNoMatch;
   return FcFontSetPtr(FcFontSort(config, pattern, FcTrue, nullptr, &result));
 }
+#endif
 
 void copyBitmap(const FT_Bitmap& bitmap, GlyphBitmap& out) {
   out.width = static_cast<int>(bitmap.width);
@@ -106,7 +114,9 @@ struct Font::Impl {
   FtFace main;
   std::filesystem::path file;
   std::string family;
+#ifndef __EMSCRIPTEN__
   FcConfigPtr config;  // loaded on the first fallback lookup when the font came from open()
+#endif
 
   struct Fallback {
     FaceFile source;
@@ -115,10 +125,12 @@ struct Font::Impl {
   std::vector<Fallback> fallbacks;
   std::unordered_map<char32_t, int> fallbackOf;  // index into fallbacks, -1 when none has it
 
+#ifndef __EMSCRIPTEN__
   bool ensureConfig() {
     if (!config) config.reset(FcInitLoadConfigAndFonts());
     return config != nullptr;
   }
+#endif
 
   static std::unique_ptr<Impl> create(std::string& error) {
     auto impl = std::make_unique<Impl>();
@@ -168,6 +180,10 @@ struct Font::Impl {
   }
 
   int findFallback(char32_t cp) {
+#ifdef __EMSCRIPTEN__
+    (void)cp;
+    return -1;  // the page's one font is all there is
+#else
     if (!ensureConfig()) return -1;
     FcPatternPtr pattern(FcPatternCreate());
     FcCharSetPtr charset(FcCharSetCreate());
@@ -192,10 +208,15 @@ struct Font::Impl {
       return static_cast<int>(fallbacks.size()) - 1;
     }
     return -1;
+#endif
   }
 };
 
 std::unique_ptr<Font> Font::openDefault(std::string& error) {
+#ifdef __EMSCRIPTEN__
+  // The page preloads the subset of the desktop's CJK font that covers the game's texts.
+  return open(BC_WEB_FONT_FILE, error);
+#else
   auto impl = Impl::create(error);
   if (!impl) return nullptr;
   if (!impl->ensureConfig()) {
@@ -231,6 +252,7 @@ std::unique_ptr<Font> Font::openDefault(std::string& error) {
   }
   error = "no installed font covers Chinese (install fonts-noto-cjk)";
   return nullptr;
+#endif
 }
 
 std::unique_ptr<Font> Font::open(const std::filesystem::path& file, std::string& error) {

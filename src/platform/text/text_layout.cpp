@@ -1,6 +1,8 @@
 #include "platform/text/text_layout.h"
 
+#ifndef BC_NO_UNIBREAK
 #include <linebreak.h>  // Required for: is_line_breakable()
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +37,24 @@ bool isOpening(char32_t c) {
 // Between two characters that are not spaces (spaces break on their own): where the Unicode
 // line-breaking rules (libunibreak) allow it, and never before closing or after opening
 // punctuation.
+#ifdef BC_NO_UNIBREAK
+// A build without libunibreak (the web one, when its source package cannot be had) keeps the part
+// of the rules the game's texts need: a break beside any CJK character and after a hyphen or slash.
+bool isCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+#endif
+
 bool canBreakBetween(char32_t prev, char32_t next) {
+  if (isClosing(next) || isOpening(prev)) return false;
+#ifdef BC_NO_UNIBREAK
+  return isCjk(prev) || isCjk(next) || prev == U'-' || prev == U'/';
+#else
   static const bool ready = (init_linebreak(), true);
   (void)ready;
-  if (isClosing(next) || isOpening(prev)) return false;
   return is_line_breakable(prev, next, "zh") == LINEBREAK_ALLOWBREAK;
+#endif
 }
 
 struct GlyphBox {

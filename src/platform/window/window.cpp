@@ -134,7 +134,8 @@ class WindowInput final : public InputSource {
               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             geometry_.follow(window_);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-              e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+              e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+              e.window.event == SDL_WINDOWEVENT_HIDDEN)
             s.focusLost = true;
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -281,9 +282,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         "cannot open a window: no display (DISPLAY / WAYLAND_DISPLAY unset?); run with --headless";
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL2: an ES 3.0 context on the page's canvas.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -308,6 +316,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     }
   }
   if (shown.w == 0 && SDL_GetDisplayUsableBounds(0, &shown) != 0) shown = {0, 0, 0, 0};
+
   // Only a remembered size is fitted to the display; one asked for explicitly is kept.
   if (o.position && shown.w > 0 && shown.h > 0) {
     width = std::min(width, shown.w);
@@ -395,6 +404,10 @@ bool Window::setIcon(const Image& icon, std::string& error) {
 void Window::present() {
   Impl& w = *impl_;
   SDL_GL_SwapWindow(w.window.get());
+#ifdef __EMSCRIPTEN__
+  // The browser paces the frames. The canvas takes the page's size from its CSS, which SDL follows.
+  return;
+#endif
   if (!w.paced) {
     w.input->pump();
     return;
