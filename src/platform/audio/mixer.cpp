@@ -633,6 +633,9 @@ void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) 
 }
 
 void Mixer::prepareSpectra() {
+#ifdef __EMSCRIPTEN__  // the web has no threads: a spectrum is analysed when it is read
+  return;
+#endif
   auto job = std::make_unique<SpectrumJob>();
   {
     std::lock_guard lock(mutex_);
