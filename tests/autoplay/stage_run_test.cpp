@@ -19,11 +19,13 @@
 
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using bctest::readText;
 using ::testing::HasSubstr;
 
 constexpr double kFps = 60;
@@ -49,21 +51,9 @@ Json readJson(const fs::path& p) {
   return Json::parse(in);
 }
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// A fresh working folder per test.
+// A fresh working folder per test, with a data folder in it.
 fs::path workDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  std::replace(name.begin(), name.end(), '/', '_');
-  // Under this build: other checkouts on the machine run the same tests at the same time.
-  const fs::path dir = fs::path(BC_BINARY_DIR) / "test-scratch" / "stage_runs" / name;
-  fs::remove_all(dir);
+  const fs::path dir = bctest::testScratchDir("stage_runs");
   fs::create_directories(dir / "data");
   return dir;
 }

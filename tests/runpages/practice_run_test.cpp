@@ -14,27 +14,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using bctest::readText;
 using ::testing::HasSubstr;
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 fs::path workDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  std::replace(name.begin(), name.end(), '/', '_');
-  const fs::path dir = fs::path(BC_BINARY_DIR) / "test-scratch" / "practice_runs" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return bctest::testScratchDir("practice_runs");
 }
 
 Json run(const fs::path& work, const std::string& args) {

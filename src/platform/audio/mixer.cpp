@@ -557,7 +557,8 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   }
   // Posted but not started: the reader takes it back rather than wait for the thread to wake.
   if (job_ && job_->key == job.key) {
-    job_.reset();
+    *job_ = {};
+    spareJob_ = std::move(job_);
     jobPosted_.store(false, std::memory_order_relaxed);
   }
   // Being computed: watch for it a moment rather than compute it twice. A thread descheduled
@@ -636,26 +637,29 @@ void Mixer::prepareSpectra() {
 #ifdef __EMSCRIPTEN__  // the web has no threads: a spectrum is analysed when it is read
   return;
 #endif
-  auto job = std::make_unique<SpectrumJob>();
+  SpectrumJob next;
   {
     std::lock_guard lock(mutex_);
     const Voice* v = find(spectrumVoice_);
     // A real device's position moves between now and the read: nothing to foresee.
     if (timed_ || !v || !v->clip || !v->spectrumRead || !audible(*v, Clock::now())) return;
-    *job = {{spectrumVoice_, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, Clock::now())),
+    next = {{spectrumVoice_, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, Clock::now())),
              v->volume},
             v->clip,
             v->stream,
             v->loop};
   }
   std::lock_guard analyserLock(analyserMutex_);
-  if (job->key == lastSpectrumKey_ || (analysing_ && inFlight_ == job->key)) return;
+  if (next.key == lastSpectrumKey_ || (analysing_ && inFlight_ == next.key)) return;
   if (!analyserThread_.joinable()) {
     backgroundAnalyser_ = std::make_unique<SpectrumAnalyser>();
     backgroundInput_.resize(SpectrumAnalyser::kWindow);
     analyserThread_ = std::thread(&Mixer::runAnalyser, this);
   }
-  job_ = std::move(job);  // a job nobody took is dropped here (with the lock held: not mix())
+  // A job's storage is reused from frame to frame; one nobody took is replaced here (with the
+  // lock held: not mix()).
+  if (!job_) job_ = spareJob_ ? std::move(spareJob_) : std::make_unique<SpectrumJob>();
+  *job_ = std::move(next);
   jobPosted_.store(true, std::memory_order_release);
   if (analyserSleeping_) analyserWake_.notify_one();
 }
@@ -689,6 +693,8 @@ void Mixer::runAnalyser() {
     lastSpectrum_ = backgroundSpectrum_;
     lastSpectrumKey_ = job->key;
     analysing_ = false;
+    *job = {};
+    spareJob_ = std::move(job);
     analysed_.fetch_add(1, std::memory_order_release);
   }
 }

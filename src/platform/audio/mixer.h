@@ -205,7 +205,8 @@ class Mixer {
   // are guarded by analyserMutex_.
   static constexpr auto kAnalyserSpin = std::chrono::microseconds(250);
   static constexpr auto kReaderPatience = std::chrono::microseconds(100);
-  std::unique_ptr<SpectrumJob> job_;  // posted, not yet taken
+  std::unique_ptr<SpectrumJob> job_;       // posted, not yet taken
+  std::unique_ptr<SpectrumJob> spareJob_;  // a taken job's storage, for the next one
   SpectrumKey inFlight_;
   bool analysing_ = false;  // inFlight_ is being computed
   bool analyserSleeping_ = false;

@@ -1,0 +1,33 @@
+// Scratch folders and files for tests that drive the game or its tools.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace bctest {
+
+inline std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// An emptied folder for the running test, build/test-scratch/<group>/<suite>.<test>: under the
+// build, since other checkouts on the machine run the same tests at the same time.
+inline std::filesystem::path testScratchDir(const std::string& group) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  const auto dir = std::filesystem::path(BC_BINARY_DIR) / "test-scratch" / group / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace bctest
