@@ -192,6 +192,28 @@ std::optional<BeatGrid> gridFromTaps(const BeatGrid& song, const std::vector<dou
   auto line = fitLine(pts, p0 / 3);
   if (!line) return std::nullopt;
   BeatGrid g = song;
+  if (song.period > 0 && std::abs(line->p / song.period - 1) < kTapTempoAgreement) {
+    // A few seconds of taps place the beat but cannot beat the song's own period, which the
+    // attacks of the whole song fix: only the phase comes from the taps (their circular mean,
+    // with the taps far off it dropped once).
+    auto phaseOf = [&](const std::vector<double>& ts) {
+      double re = 0, im = 0;
+      for (double t : ts) {
+        re += std::cos(2 * M_PI * t / song.period);
+        im += std::sin(2 * M_PI * t / song.period);
+      }
+      return std::atan2(im, re) / (2 * M_PI) * song.period;
+    };
+    const double rough = phaseOf(taps);
+    std::vector<double> near;
+    for (double t : taps) {
+      const double r = std::remainder(t - rough, song.period);
+      if (std::abs(r) < song.period / 4) near.push_back(t);
+    }
+    const double phase = near.size() >= 4 ? phaseOf(near) : rough;
+    g.first = phase - std::floor(phase / song.period) * song.period;
+    return g;
+  }
   g.period = line->p;
   g.first = line->a - std::floor(line->a / line->p) * line->p;
   return g;
