@@ -20,6 +20,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "platform/task/background.h"
 #include "select/LoadingManager.h"
 
 extern char** environ;
@@ -172,7 +173,7 @@ void SongsPage::Browse() {
   if (browse_.valid() || importing()) return;
   const std::string zenity = findZenity();
   if (zenity.empty()) return;
-  browse_ = std::async(std::launch::async, askForFile, zenity, std::string("Beatcar"));
+  browse_ = bc::startInBackground([zenity] { return askForFile(zenity, "Beatcar"); });
 }
 
 void SongsPage::importFile(const std::filesystem::path& file) {
@@ -182,9 +183,8 @@ void SongsPage::importFile(const std::filesystem::path& file) {
   req.theme = themes_.empty() ? "stage1" : themes_[theme_];
   req.difficulty = difficulty_;
   setStatus(with(kImporting, file.filename().string()));
-  job_ = std::async(std::launch::async, [req, data = dataDir_, assets = assetDir_] {
-    return songs::importSong(req, data, assets);
-  });
+  job_ = bc::startInBackground(
+      [req, data = dataDir_, assets = assetDir_] { return songs::importSong(req, data, assets); });
 }
 
 void SongsPage::relay(const std::string& scene, double tempoFactor) {
@@ -193,7 +193,7 @@ void SongsPage::relay(const std::string& scene, double tempoFactor) {
   if (!req) return;
   req->tempoFactor = tempoFactor;
   setStatus(with(kImporting, req->title));
-  job_ = std::async(std::launch::async, [r = *req, data = dataDir_, assets = assetDir_] {
+  job_ = bc::startInBackground([r = *req, data = dataDir_, assets = assetDir_] {
     return songs::importSong(r, data, assets);
   });
 }
@@ -259,7 +259,7 @@ void SongsPage::FinishTaps() {
   if (!req) return;
   req->turnTaps = std::move(taps);
   setStatus(with(kImporting, req->title));
-  job_ = std::async(std::launch::async, [r = *req, data = dataDir_, assets = assetDir_] {
+  job_ = bc::startInBackground([r = *req, data = dataDir_, assets = assetDir_] {
     return songs::importSong(r, data, assets);
   });
 }
@@ -270,7 +270,6 @@ void SongsPage::CancelTaps() {
 }
 
 void SongsPage::onUpdate() {
-  using namespace std::chrono_literals;
   if (tapVoice_ != bc::Mixer::kNoVoice) {
     if (const bc::InputState* input = services().input; input && services().runClock)
       for (const double t : input->tapTimes) taps_.push_back(services().runClock->timeOf(t));
@@ -282,11 +281,11 @@ void SongsPage::onUpdate() {
       TapCount->text = "已点 " + std::to_string(taps_.size()) + " 下" + clock;
     }
   }
-  if (browse_.valid() && browse_.wait_for(0s) == std::future_status::ready) {
+  if (bc::resultReady(browse_)) {
     const std::string chosen = browse_.get();
     if (!chosen.empty()) importFile(chosen);
   }
-  if (!job_.valid() || job_.wait_for(0s) != std::future_status::ready) return;
+  if (!bc::resultReady(job_)) return;
   const songs::ImportResult r = job_.get();
   if (!r.ok) {
     setStatus(with(kRefused, r.error));
