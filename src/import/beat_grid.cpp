@@ -74,7 +74,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
   {
     aubio_tempo_t* tempo = new_aubio_tempo("default", kTempoWindow, kTempoHop, urate);
     if (!tempo) {
-      error = "the beat tracker did not start";
+      error = "节拍检测无法启动";
       return std::nullopt;
     }
     eachHop(mono, kTempoHop, [&](fvec_t* in, fvec_t* out) {
@@ -87,7 +87,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
   {
     aubio_onset_t* onset = new_aubio_onset("default", kOnsetWindow, kOnsetHop, urate);
     if (!onset) {
-      error = "the onset detector did not start";
+      error = "起音检测无法启动";
       return std::nullopt;
     }
     aubio_onset_set_minioi_ms(onset, 50);
@@ -114,7 +114,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
     p0 = median(gaps);
   }
   if (p0 < 60.0 / 300 || p0 > 60.0 / 40 || grid.onsets.size() < 8) {
-    error = "no steady beat could be found in this song";
+    error = "这首歌里找不到稳定的节拍";
     return std::nullopt;
   }
   std::optional<Line> line = Line{0, p0};
@@ -144,7 +144,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
     for (const Onset& o : grid.onsets) total += std::min(4.0, static_cast<double>(o.strength));
     // Attacks at random moments add up to about the square root of their number.
     if (bestScore < 0.15 * total) {
-      error = "no steady beat could be found in this song";
+      error = "这首歌里找不到稳定的节拍";
       return std::nullopt;
     }
     line->p = bestP;

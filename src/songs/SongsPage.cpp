@@ -35,10 +35,16 @@ bc::Text* label(const bc::Object& item, std::string_view name) {
   return child ? child->get<bc::Text>() : nullptr;
 }
 
-// "%s" in a source text replaced by `value`; the catalogue translates the pattern and keeps it.
-std::string with(const char* pattern, const std::string& value) {
+// Each "%s" in a source text replaced by the next value; the catalogue translates the pattern and
+// keeps them.
+std::string with(const char* pattern, const std::string& value, const std::string& second = {}) {
   std::string s = pattern;
-  if (auto at = s.find("%s"); at != std::string::npos) s.replace(at, 2, value);
+  std::size_t at = s.find("%s");
+  for (const std::string* v : {&value, &second}) {
+    if (at == std::string::npos) break;
+    s.replace(at, 2, *v);
+    at = s.find("%s", at + v->size());
+  }
   return s;
 }
 
@@ -239,7 +245,8 @@ void SongsPage::startTapping(const std::string& scene) {
   std::string why;
   auto clip = services().assets->get<bc::AudioClip>("music/" + scene + ".ogg", why);
   if (!clip) {
-    setStatus(with(kRefused, why));
+    setStatus(kCannotPlay);
+    if (services().log) services().log->error("songs: " + why);
     return;
   }
   stopTapping();
@@ -325,8 +332,8 @@ void SongsPage::onUpdate() {
   if (!job_.valid() || job_.wait_for(0s) != std::future_status::ready) return;
   const songs::ImportResult r = job_.get();
   if (!r.ok) {
-    setStatus(with(kRefused, r.error));
-    if (services().log) services().log->info("songs: import refused: " + r.error);
+    setStatus(with(kRefused, r.file, r.error));
+    if (services().log) services().log->info("songs: import refused: " + r.file + ": " + r.error);
     return;
   }
   // The new stage is a scene from now on, without a restart.
