@@ -145,6 +145,20 @@ void SongsPage::describe(bc::Fields<SongsPage>& f) {
 
 SongsPage::~SongsPage() {
   stopTapping();
+  // A file chosen in the dialog as the game closes is still imported: the player asked for it.
+  if (browse_.valid()) {
+    const std::string chosen = browse_.get();
+    if (!chosen.empty() && !importing() && !dataDir_.empty())
+      (void)songs::importSong(requestFor(chosen), dataDir_, assetDir_);
+  }
+}
+
+songs::ImportRequest SongsPage::requestFor(const std::filesystem::path& file) const {
+  songs::ImportRequest req;
+  req.file = file;
+  req.theme = themes_.empty() ? "stage1" : themes_[theme_];
+  req.difficulty = difficulty_;
+  return req;
 }
 
 void SongsPage::onCreate() {
@@ -189,11 +203,7 @@ void SongsPage::Browse() {
 
 void SongsPage::importFile(const std::filesystem::path& file) {
   if (importing() || dataDir_.empty()) return;
-  songs::ImportRequest req;
-  req.file = file;
-  req.theme = themes_.empty() ? "stage1" : themes_[theme_];
-  req.difficulty = difficulty_;
-  startJob(req, file.filename().string());
+  startJob(requestFor(file), file.filename().string());
 }
 
 void SongsPage::startJob(const songs::ImportRequest& request, const std::string& title) {

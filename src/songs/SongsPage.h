@@ -94,6 +94,7 @@ class SongsPage : public bc::Behaviour {
   void refreshFiles();
   void refreshChoices();
   void setStatus(const std::string& text);
+  songs::ImportRequest requestFor(const std::filesystem::path& file) const;
   void startJob(const songs::ImportRequest& request, const std::string& title);
   const songs::SongEntry* song(const std::string& scene) const;
   // The song's own cover, read afresh (a new lay draws a new one); null when it has none.
