@@ -21,6 +21,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "platform/task/background.h"
 #include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/PracticeSetup.h"
@@ -198,7 +199,7 @@ void SongsPage::Browse() {
   if (browse_.valid() || importing()) return;
   const std::string zenity = findZenity();
   if (zenity.empty()) return;
-  browse_ = std::async(std::launch::async, askForFile, zenity, std::string("Beatcar"));
+  browse_ = bc::startInBackground([zenity] { return askForFile(zenity, "Beatcar"); });
 }
 
 void SongsPage::importFile(const std::filesystem::path& file) {
@@ -208,7 +209,7 @@ void SongsPage::importFile(const std::filesystem::path& file) {
 
 void SongsPage::startJob(const songs::ImportRequest& request, const std::string& title) {
   setStatus(with(kImporting, title));
-  job_ = std::async(std::launch::async, [r = request, data = dataDir_, assets = assetDir_] {
+  job_ = bc::startInBackground([r = request, data = dataDir_, assets = assetDir_] {
     return songs::importSong(r, data, assets);
   });
 }
@@ -320,7 +321,6 @@ void SongsPage::CancelTaps() {
 }
 
 void SongsPage::onUpdate() {
-  using namespace std::chrono_literals;
   if (tapVoice_ != bc::Mixer::kNoVoice) {
     // A tap is meant where the player hears it: the timing offset a run adds is taken off.
     const double offset = services().prefs->getInt(prefkey::GameTimeSpan, 0) / 1000.0;
@@ -335,11 +335,11 @@ void SongsPage::onUpdate() {
       TapCount->text = "已点 " + std::to_string(taps_.size()) + " 下" + clock;
     }
   }
-  if (browse_.valid() && browse_.wait_for(0s) == std::future_status::ready) {
+  if (bc::resultReady(browse_)) {
     const std::string chosen = browse_.get();
     if (!chosen.empty()) importFile(chosen);
   }
-  if (!job_.valid() || job_.wait_for(0s) != std::future_status::ready) return;
+  if (!bc::resultReady(job_)) return;
   const songs::ImportResult r = job_.get();
   if (!r.ok) {
     setStatus(with(kRefused, r.file, r.error));
