@@ -200,11 +200,16 @@ std::optional<ImportRequest> relayRequest(const std::filesystem::path& dataDir,
   ImportRequest r;
   r.file = paths.music / (scene + ".ogg");
   r.scene = scene;
-  r.title = d.value("title", scene);
-  r.theme = d.value("theme", "stage1");
-  if (auto it = d.find("song"); it != d.end() && it->is_object()) {
-    r.difficulty = parseDifficulty(it->value("difficulty", "normal")).value_or(Difficulty::Normal);
-    r.sourceName = it->value("file", "");
+  try {
+    r.title = d.value("title", scene);
+    r.theme = d.value("theme", "stage1");
+    if (auto it = d.find("song"); it != d.end() && it->is_object()) {
+      r.difficulty =
+          parseDifficulty(it->value("difficulty", "normal")).value_or(Difficulty::Normal);
+      r.sourceName = it->value("file", "");
+    }
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;  // a damaged description
   }
   return r;
 }

@@ -183,6 +183,12 @@ TEST(ImportRelay, AStoredSongIsLaidAgainUnderItsOwnName) {
   EXPECT_NEAR(listed[0].bpm, 64, 0.25);
   EXPECT_FALSE(songs::relayRequest(data, "Song00000000"));
   EXPECT_FALSE(songs::relayRequest(data, "../etc"));
+
+  // A description damaged by hand (a value of the wrong type) hides its song, nothing more.
+  const auto description = songs::SongPaths(data).descriptions / (first.scene + ".json");
+  std::ofstream(description) << R"({"title": 5, "theme": "stage5", "song": {"bpm": "fast"}})";
+  EXPECT_TRUE(songs::listSongs(data).empty());
+  EXPECT_FALSE(songs::relayRequest(data, first.scene));
 }
 
 }  // namespace
