@@ -33,28 +33,30 @@ std::shared_ptr<const bc::AudioClip> silence(double seconds) {
       std::vector<float>(static_cast<size_t>(seconds * kRate) * 2, 0.0f), 2);
 }
 
-void BM_MusicClockRead(benchmark::State& state) {
+// A mixer playing 5 s of silence, four device buffers in.
+struct PlayingMixer {
   bc::Mixer mixer;
-  mixer.setOutputLatency(kBuffer / kRate);
-  const auto voice = mixer.createVoice();
-  mixer.setClip(voice, silence(5));
-  mixer.play(voice);
-  std::vector<float> out(kBuffer * 2);
-  for (int i = 0; i < 4; ++i) mixer.mix(out.data(), kBuffer, Clock::now());
-  for (auto _ : state) benchmark::DoNotOptimize(mixer.position(voice));
+  bc::Mixer::VoiceId voice;
+  PlayingMixer() {
+    mixer.setOutputLatency(kBuffer / kRate);
+    voice = mixer.createVoice();
+    mixer.setClip(voice, silence(5));
+    mixer.play(voice);
+    std::vector<float> out(kBuffer * 2);
+    for (int i = 0; i < 4; ++i) mixer.mix(out.data(), kBuffer, Clock::now());
+  }
+};
+
+void BM_MusicClockRead(benchmark::State& state) {
+  PlayingMixer m;
+  for (auto _ : state) benchmark::DoNotOptimize(m.mixer.position(m.voice));
 }
 BENCHMARK(BM_MusicClockRead);
 
 void BM_RunClockTick(benchmark::State& state) {
-  bc::Mixer mixer;
-  mixer.setOutputLatency(kBuffer / kRate);
-  const auto voice = mixer.createVoice();
-  mixer.setClip(voice, silence(5));
-  mixer.play(voice);
-  std::vector<float> out(kBuffer * 2);
-  for (int i = 0; i < 4; ++i) mixer.mix(out.data(), kBuffer, Clock::now());
-  bc::RunClock clock(&mixer);
-  clock.follow(voice);
+  PlayingMixer m;
+  bc::RunClock clock(&m.mixer);
+  clock.follow(m.voice);
   double now = 0;
   for (auto _ : state) {
     now += 1.0 / 60;

@@ -14,20 +14,10 @@
 
 #include <httplib.h>
 
-#include "app/game_components.h"
-#include "app/platform_components.h"
+#include "app/headless_services.h"
 #include "platform/ads/scripted_ads.h"
-#include "platform/app/engine.h"
-#include "platform/assets/assets.h"
-#include "platform/audio/audio_device.h"
-#include "platform/audio/mixer.h"
-#include "platform/audio/register_audio.h"
 #include "platform/config/config.h"
-#include "platform/log/log.h"
 #include "platform/net/http.h"
-#include "platform/prefs/prefs.h"
-#include "platform/time/clock.h"
-#include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
 
 namespace {
@@ -82,48 +72,25 @@ class FaultServer {
   std::thread thread_;
 };
 
-// The home scene with the services a headless run gives it.
+// The home scene with the services a headless run gives it. The headless ones come last, so
+// the engine and its world go before the services they use.
 struct Home {
-  bc::Log log;
-  bc::MemoryPrefs prefs{&log};
-  bc::Clock clock;
-  bc::InputState input;
-  bc::SceneManager scenes;
-  bc::Assets assets{{BC_ASSET_DIR, BC_GENERATED_DIR}};
-  bc::ComponentRegistry registry;
   bc::Config config;
   bc::Http http;
   bc::ScriptedAds ads;
-  bc::Mixer mixer;
-  std::unique_ptr<bc::AudioDevice> audio = bc::makeSimulatedAudioDevice(mixer);
   bc::UiSystem ui;
-  bc::Services services;
-  std::unique_ptr<bc::Engine> engine;
+  beatcar::HeadlessServices h{{BC_ASSET_DIR, BC_GENERATED_DIR}};
 
   explicit Home(int port) {
-    log.setEchoToStderr(false);
-    bc::installPictureLoader(assets);
-    bc::installAudioLoader(assets);
-    beatcar::registerPlatformComponents(registry);
-    beatcar::registerGameComponents(registry);
-    scenes.addSceneDir(std::string(BC_ASSET_DIR) + "/scenes");
-    scenes.addSceneDir(std::string(BC_GENERATED_DIR) + "/stages");
+    h.addShippedGame(BC_ASSET_DIR, BC_GENERATED_DIR);
     config.noticePort = port;
-    services.log = &log;
-    services.prefs = &prefs;
-    services.clock = &clock;
-    services.input = &input;
-    services.scenes = &scenes;
-    services.assets = &assets;
-    services.config = &config;
-    services.http = &http;
-    services.ads = &ads;
-    services.mixer = &mixer;
-    engine = std::make_unique<bc::Engine>(services, registry, scenes, input);
-    engine->addSystem(&ui);
-    engine->setAudioPump([this](double d) { audio->pump(d); });
+    h.services.config = &config;
+    h.services.http = &http;
+    h.services.ads = &ads;
+    bc::Engine& engine = h.startEngine();
+    engine.addSystem(&ui);
     std::string error;
-    if (!engine->openScene("MainPage", error)) log.error(error);
+    if (!engine.openScene("MainPage", error)) h.log.error(error);
   }
 
   // The worst frame of `seconds` of frames paced at 60 fps, in ms.
@@ -133,7 +100,7 @@ struct Home {
     auto next = Clock::now();
     while (Clock::now() < end) {
       const auto start = Clock::now();
-      engine->frame(1.0 / 60);
+      h.engine->frame(1.0 / 60);
       worst =
           std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       next += std::chrono::microseconds(16667);

@@ -65,8 +65,9 @@ set(CPACK_PACKAGE_CONTACT "The Beatcar developers <beatcar@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# Library dependencies come from dpkg-shlibdeps; the font is looked up at run time.
+# Library dependencies come from dpkg-shlibdeps; the font is looked up at run time, and the beat
+# tracker is opened when a song is imported (src/import/aubio_calls.h).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, libaubio5")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

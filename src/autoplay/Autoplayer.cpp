@@ -14,18 +14,8 @@
 
 namespace {
 
-// Where the autoplayer's pointer presses land: mid-screen, clear of the run's buttons.
-constexpr bc::Vec2 kPressPoint{0, 200};
-// Frames between two clicks of a start button that is still showing.
-constexpr int kClickRetryFrames = 10;
 // Frames a scene is left alone before the road's buttons are pressed.
 constexpr int kSettleFrames = 30;
-
-bool startsTheRun(const bc::Button& b) {
-  return std::any_of(b.onClick.begin(), b.onClick.end(), [](const bc::Action& a) {
-    return a.method && a.method->name == "StartGameHandler";
-  });
-}
 
 // The music time (without the timing offset) the runner was placed at.
 float startTime(const MainLine& r) {
@@ -53,21 +43,15 @@ void Autoplayer::readScene(bc::World& world, MainLine& runner) {
   const float from = startTime(runner);
   next_ = 0;
   while (next_ < turns_.size() && turns_[next_].time <= from) ++next_;
-  startButtons_.clear();
-  for (bc::Button* b : findInScene<bc::Button>(world))
-    if (startsTheRun(*b)) startButtons_.push_back(b);
-  clickCooldown_ = 0;
+  starter_.reset(world);
   holding_ = false;
   sawHoldMode_ = false;
 }
 
-bool Autoplayer::clickButtonCalling(bc::World& world, const char* method, bc::InputState& state) {
+bool Autoplayer::clickButtonCalling(bc::World& world, std::string_view method,
+                                    bc::InputState& state) {
   for (bc::Button* b : findInScene<bc::Button>(world)) {
-    if (!b->object().activeInHierarchy() || !b->interactable) continue;
-    const bool calls = std::any_of(b->onClick.begin(), b->onClick.end(), [&](const bc::Action& a) {
-      return a.method && a.method->name == method;
-    });
-    if (!calls) continue;
+    if (!b->object().activeInHierarchy() || !b->interactable || !callsMethod(*b, method)) continue;
     state.clicks.push_back(b->object().path());
     return true;
   }
@@ -128,15 +112,7 @@ void Autoplayer::sample(bc::InputState& state, double now) {
   }
 
   if (!runner->start) {
-    for (bc::Button* b : startButtons_) {
-      if (!b->object().activeInHierarchy() || !b->interactable) continue;
-      if (clickCooldown_-- <= 0) {
-        state.clicks.push_back(b->object().path());
-        clickCooldown_ = kClickRetryFrames;
-      }
-      return;
-    }
-    if (GmaeAtribute::startButton && runner->down) state.spacePressed = true;
+    starter_.press(*runner, state);
     return;
   }
 
@@ -163,7 +139,7 @@ void Autoplayer::sample(bc::InputState& state, double now) {
     reached += std::max(ahead, 0.0f);
     const double when = now - (runDt - static_cast<double>(reached / speed));
     if (t.hold && !holding_) {
-      state.pointer = kPressPoint;
+      state.pointer = kPlayerPressPoint;
       state.pointerPressed = true;
       state.pointerHeld = true;
       holding_ = true;

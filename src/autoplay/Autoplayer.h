@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "autoplay/RunStarter.h"
 #include "platform/app/engine.h"
 
 class MainLine;
@@ -52,7 +53,7 @@ class Autoplayer final : public bc::InputSource {
   void release(bc::InputState& state);
   // Home scene and result pages: the buttons of the road home -> stage -> home.
   void drive(bc::World& world, bc::InputState& state, bool runOver);
-  bool clickButtonCalling(bc::World& world, const char* method, bc::InputState& state);
+  bool clickButtonCalling(bc::World& world, std::string_view method, bc::InputState& state);
 
   const bc::Engine& engine_;
   const bc::World* world_ = nullptr;
@@ -60,8 +61,7 @@ class Autoplayer final : public bc::InputSource {
   uint64_t lastFrame_ = 0;
   std::vector<Turn> turns_;
   size_t next_ = 0;
-  std::vector<bc::Button*> startButtons_;
-  int clickCooldown_ = 0;
+  RunStarter starter_;
   bool holding_ = false;
   bool sawHoldMode_ = false;
   // The road.

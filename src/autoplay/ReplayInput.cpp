@@ -1,33 +1,17 @@
 #include "autoplay/ReplayInput.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/GmaeAtribute.h"
 #include "platform/audio/run_clock.h"
 #include "platform/input/input_state.h"
 #include "platform/scene/world.h"
-#include "platform/ui/widgets.h"
 #include "run/MainLine.h"
 #include "run/TrackQuery.h"
 
-namespace {
-
-// Where replayed presses land: mid-screen, clear of the run's buttons (as the autoplayer's).
-constexpr bc::Vec2 kPressPoint{0, 200};
-constexpr int kClickRetryFrames = 10;
-
-bool startsTheRun(const bc::Button& b) {
-  return std::any_of(b.onClick.begin(), b.onClick.end(), [](const bc::Action& a) {
-    return a.method && a.method->name == "StartGameHandler";
-  });
-}
-
-}  // namespace
-
-void ReplayInput::restart() {
+void ReplayInput::restart(const bc::World& world) {
   next_ = 0;
-  clickCooldown_ = 0;
+  starter_.reset(world);
   holding_ = false;
 }
 
@@ -43,22 +27,14 @@ void ReplayInput::sample(bc::InputState& state, double now) {
     }
   }
   const uint64_t frame = world->time().frame;
-  if (runner != runner_ || frame <= lastFrame_) restart();
+  if (runner != runner_ || frame <= lastFrame_) restart(*world);
   runner_ = runner;
   lastFrame_ = frame;
   if (holding_) state.pointerHeld = true;
   if (runner->over) return;
 
   if (!runner->start) {
-    for (bc::Button* b : findInScene<bc::Button>(*world)) {
-      if (!startsTheRun(*b) || !b->object().activeInHierarchy() || !b->interactable) continue;
-      if (clickCooldown_-- <= 0) {
-        state.clicks.push_back(b->object().path());
-        clickCooldown_ = kClickRetryFrames;
-      }
-      return;
-    }
-    if (GmaeAtribute::startButton && runner->down) state.spacePressed = true;
+    starter_.press(*runner, state);
     return;
   }
   const bc::RunClock* clock = world->services().runClock;
@@ -75,7 +51,7 @@ void ReplayInput::sample(bc::InputState& state, double now) {
         state.addTap(when);
         break;
       case replay::EventKind::Press:
-        state.pointer = kPressPoint;
+        state.pointer = kPlayerPressPoint;
         state.pointerPressed = true;
         state.pointerHeld = true;
         holding_ = true;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "autoplay/RunStarter.h"
 #include "platform/app/engine.h"
 #include "replay/Replay.h"
 
@@ -29,14 +30,14 @@ class ReplayInput final : public bc::InputSource {
   const replay::Replay& run() const { return run_; }
 
  private:
-  void restart();
+  void restart(const bc::World& world);
 
   const bc::Engine& engine_;
   replay::Replay run_;
   const MainLine* runner_ = nullptr;
   uint64_t lastFrame_ = 0;
   size_t next_ = 0;
-  int clickCooldown_ = 0;
+  RunStarter starter_;
   bool holding_ = false;
   bool fromPage_ = false;
 };

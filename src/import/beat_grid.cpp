@@ -1,6 +1,6 @@
 #include "import/beat_grid.h"
 
-#include <aubio/aubio.h>
+#include "import/aubio_calls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +14,15 @@ constexpr unsigned kTempoWindow = 1024, kTempoHop = 512;
 constexpr unsigned kOnsetWindow = 1024, kOnsetHop = 256;
 
 struct FvecDel {
-  void operator()(fvec_t* v) const { del_fvec(v); }
+  const AubioCalls* aubio;
+  void operator()(fvec_t* v) const { aubio->delFvec(v); }
 };
 using Fvec = std::unique_ptr<fvec_t, FvecDel>;
 
 // Runs an aubio processor hop by hop over the song; `step` sees each hop's output.
 template <class Step>
-void eachHop(const std::vector<float>& mono, unsigned hop, Step step) {
-  Fvec in(new_fvec(hop)), out(new_fvec(2));
+void eachHop(const AubioCalls& aubio, const std::vector<float>& mono, unsigned hop, Step step) {
+  Fvec in(aubio.newFvec(hop), {&aubio}), out(aubio.newFvec(2), {&aubio});
   for (std::size_t at = 0; at < mono.size(); at += hop) {
     for (unsigned i = 0; i < hop; ++i) in->data[i] = at + i < mono.size() ? mono[at + i] : 0.f;
     step(in.get(), out.get());
@@ -65,6 +66,8 @@ std::optional<Line> fitLine(std::vector<std::pair<double, double>> pts, double r
 }  // namespace
 
 std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, std::string& error) {
+  const AubioCalls* aubio = aubioCalls(error);
+  if (!aubio) return std::nullopt;
   BeatGrid grid;
   grid.seconds = static_cast<double>(mono.size()) / rate;
   const auto urate = static_cast<unsigned>(rate);
@@ -72,32 +75,32 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
   std::vector<double> beats;
   double trackerBpm = 0;
   {
-    aubio_tempo_t* tempo = new_aubio_tempo("default", kTempoWindow, kTempoHop, urate);
+    aubio_tempo_t* tempo = aubio->newTempo("default", kTempoWindow, kTempoHop, urate);
     if (!tempo) {
       error = "the beat tracker did not start";
       return std::nullopt;
     }
-    eachHop(mono, kTempoHop, [&](fvec_t* in, fvec_t* out) {
-      aubio_tempo_do(tempo, in, out);
-      if (out->data[0] != 0) beats.push_back(aubio_tempo_get_last_s(tempo));
+    eachHop(*aubio, mono, kTempoHop, [&](fvec_t* in, fvec_t* out) {
+      aubio->tempoDo(tempo, in, out);
+      if (out->data[0] != 0) beats.push_back(aubio->tempoLastS(tempo));
     });
-    trackerBpm = aubio_tempo_get_bpm(tempo);
-    del_aubio_tempo(tempo);
+    trackerBpm = aubio->tempoBpm(tempo);
+    aubio->delTempo(tempo);
   }
   {
-    aubio_onset_t* onset = new_aubio_onset("default", kOnsetWindow, kOnsetHop, urate);
+    aubio_onset_t* onset = aubio->newOnset("default", kOnsetWindow, kOnsetHop, urate);
     if (!onset) {
       error = "the onset detector did not start";
       return std::nullopt;
     }
-    aubio_onset_set_minioi_ms(onset, 50);
-    eachHop(mono, kOnsetHop, [&](fvec_t* in, fvec_t* out) {
-      aubio_onset_do(onset, in, out);
+    aubio->onsetSetMinioiMs(onset, 50);
+    eachHop(*aubio, mono, kOnsetHop, [&](fvec_t* in, fvec_t* out) {
+      aubio->onsetDo(onset, in, out);
       if (out->data[0] != 0)
         grid.onsets.push_back(
-            {aubio_onset_get_last_s(onset), static_cast<float>(aubio_onset_get_descriptor(onset))});
+            {aubio->onsetLastS(onset), static_cast<float>(aubio->onsetDescriptor(onset))});
     });
-    del_aubio_onset(onset);
+    aubio->delOnset(onset);
   }
   // Strengths relative to the song's median, so thresholds do not depend on the level.
   {
@@ -192,6 +195,28 @@ std::optional<BeatGrid> gridFromTaps(const BeatGrid& song, const std::vector<dou
   auto line = fitLine(pts, p0 / 3);
   if (!line) return std::nullopt;
   BeatGrid g = song;
+  if (song.period > 0 && std::abs(line->p / song.period - 1) < kTapTempoAgreement) {
+    // A few seconds of taps place the beat but cannot beat the song's own period, which the
+    // attacks of the whole song fix: only the phase comes from the taps (their circular mean,
+    // with the taps far off it dropped once).
+    auto phaseOf = [&](const std::vector<double>& ts) {
+      double re = 0, im = 0;
+      for (double t : ts) {
+        re += std::cos(2 * M_PI * t / song.period);
+        im += std::sin(2 * M_PI * t / song.period);
+      }
+      return std::atan2(im, re) / (2 * M_PI) * song.period;
+    };
+    const double rough = phaseOf(taps);
+    std::vector<double> near;
+    for (double t : taps) {
+      const double r = std::remainder(t - rough, song.period);
+      if (std::abs(r) < song.period / 4) near.push_back(t);
+    }
+    const double phase = near.size() >= 4 ? phaseOf(near) : rough;
+    g.first = phase - std::floor(phase / song.period) * song.period;
+    return g;
+  }
   g.period = line->p;
   g.first = line->a - std::floor(line->a / line->p) * line->p;
   return g;

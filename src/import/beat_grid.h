@@ -39,8 +39,10 @@ struct BeatGrid {
 // Analyses a mono song at `rate`; nullopt with a reason when no steady beat can be found.
 std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, std::string& error);
 
-// The grid through tapped beat times (the player's tap-along): the period from a line through the
-// taps, and the first beat where they put it. Needs four taps at least.
+// The grid through tapped beat times (the player's tap-along): the first beat where the taps put
+// it; the song's period stays unless the taps keep a tempo more than kTapTempoAgreement away from
+// it, which then comes from a line through the taps. Needs four taps at least.
+inline constexpr double kTapTempoAgreement = 0.04;
 std::optional<BeatGrid> gridFromTaps(const BeatGrid& song, const std::vector<double>& taps);
 
 }  // namespace songs

@@ -9,6 +9,7 @@
 
 #include "import/beat_grid.h"
 #include "import/isolated_decode.h"
+#include "import/song_cover.h"
 #include "import/song_library.h"
 #include "import/song_limits.h"
 
@@ -29,6 +30,15 @@ bool writeJson(const std::filesystem::path& file, const nlohmann::json& j) {
   std::ofstream out(file, std::ios::trunc);
   out << j.dump(1) << "\n";
   return static_cast<bool>(out.flush());
+}
+
+// Every string value equal to `from` in the tree becomes `to`.
+void replaceText(nlohmann::json& j, const std::string& from, const std::string& to) {
+  if (j.is_string()) {
+    if (j.get_ref<const std::string&>() == from) j = to;
+  } else if (j.is_structured()) {
+    for (auto& v : j) replaceText(v, from, to);
+  }
 }
 
 std::string titleOf(const std::filesystem::path& file) {
@@ -119,6 +129,12 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
     if (!tapped) return fail("the taps along the beat keep no steady tempo");
     grid = tapped;
   }
+  if (req.grid) {
+    if (!(req.grid->period >= 60.0 / 300 && req.grid->period <= 60.0 / 40))
+      return fail("the chosen tempo is outside 40 to 300 bpm");
+    grid->period = req.grid->period;
+    grid->first = req.grid->first - std::floor(req.grid->first / grid->period) * grid->period;
+  }
 
   BuiltStage built;
   try {
@@ -132,19 +148,31 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
   built.description["song"] = {
       {"file", req.sourceName.empty() ? name : req.sourceName},
       {"bpm", std::round(grid->bpm() * 100) / 100},
+      {"period", grid->period},
       {"firstBeat", grid->first},
       {"seconds", grid->seconds},
       {"difficulty", req.turnTaps ? "tapped" : difficultyName(req.difficulty)},
       {"droppedTurns", built.droppedTurns}};
 
+  // The song's own cover replaces the theme's on its start page.
+  const auto cover = scratch.dir / (scene + ".png");
+  std::string coverError;
+  if (!bc::writePng(
+          cover,
+          drawSongCover(*grid, built.description, themeCoverPicture(built.description, assetDir)),
+          coverError))
+    return fail("cannot write in the data folder (disk full?)");
+  replaceText(built.scene, built.themeCover, "icons/" + scene + ".png");
+
   const auto stage = scratch.dir / (scene + ".json");
   const auto description = scratch.dir / (scene + ".description.json");
   if (!writeJson(stage, built.scene) || !writeJson(description, built.description))
     return fail("cannot write in the data folder (disk full?)");
-  for (const auto& dir : {paths.music, paths.stages, paths.descriptions})
+  for (const auto& dir : {paths.music, paths.stages, paths.descriptions, paths.covers})
     std::filesystem::create_directories(dir, ec);
   // The description goes last: a song is listed only once its music and stage are in place.
   std::filesystem::rename(ogg, paths.music / (scene + ".ogg"), ec);
+  if (!ec) std::filesystem::rename(cover, paths.covers / (scene + ".png"), ec);
   if (!ec) std::filesystem::rename(stage, paths.stages / (scene + ".json"), ec);
   if (!ec) std::filesystem::rename(description, paths.descriptions / (scene + ".json"), ec);
   if (ec) return fail("cannot write in the data folder (" + ec.message() + ")");

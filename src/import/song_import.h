@@ -21,6 +21,11 @@ struct ImportRequest {
   double tempoFactor = 1;
   // Taps along the beat (seconds of music), which set the grid instead of the tracker.
   std::vector<double> beatTaps;
+  // The grid the player chose on the preview page: it replaces the tracker's outright.
+  struct Grid {
+    double period = 0, first = 0;
+  };
+  std::optional<Grid> grid;
   // "Tap your song": the player's turns (seconds of music) instead of the automatic ones.
   std::optional<std::vector<double>> turnTaps;
   // Laying a stored song again (another tempo, difficulty or theme): its scene and title stay,

@@ -17,6 +17,7 @@ SongPaths::SongPaths(const std::filesystem::path& dataDir)
       music(root / "music"),
       stages(root / "stages"),
       descriptions(root / "descriptions"),
+      covers(root / "icons"),
       dropFolder(dataDir / "import") {}
 
 std::string songSceneName(std::span<const std::byte> bytes) {
@@ -53,6 +54,8 @@ std::vector<SongEntry> listSongs(const std::filesystem::path& dataDir) {
       s.difficulty = it->value("difficulty", "");
       s.bpm = it->value("bpm", 0.0);
       s.seconds = it->value("seconds", 0.0);
+      s.firstBeat = it->value("firstBeat", 0.0);
+      s.period = it->value("period", s.bpm > 0 ? 60 / s.bpm : 0.0);
     }
     out.push_back(std::move(s));
   }

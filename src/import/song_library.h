@@ -3,6 +3,7 @@
 //   <data>/songs/music/Song<id>.ogg          the copy the game plays, at the game's rate
 //   <data>/songs/stages/Song<id>.json        the stage scene (a scene folder of the game)
 //   <data>/songs/descriptions/Song<id>.json  its description, with what the import found
+//   <data>/songs/icons/Song<id>.png          its cover (asset "icons/Song<id>.png")
 //   <data>/import/                           where a player may drop music files to import
 //
 // <id> is eight hex digits of a hash of the file's bytes, so importing the same file again
@@ -19,7 +20,7 @@ namespace songs {
 
 struct SongPaths {
   std::filesystem::path root;  // <data>/songs: an asset root of the game
-  std::filesystem::path music, stages, descriptions, dropFolder;
+  std::filesystem::path music, stages, descriptions, covers, dropFolder;
   explicit SongPaths(const std::filesystem::path& dataDir);
 };
 
@@ -29,6 +30,8 @@ struct SongEntry {
   std::string theme;
   std::string difficulty;
   double bpm = 0;
+  double period = 0;     // seconds a beat, as the stage was laid (bpm is rounded for show)
+  double firstBeat = 0;  // seconds
   double seconds = 0;
 };
 

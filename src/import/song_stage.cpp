@@ -8,6 +8,7 @@
 
 #include "stagebuilder/beat_times.h"
 #include "stagebuilder/description.h"
+#include "stagebuilder/run_pages.h"
 #include "stagebuilder/scene_writer.h"
 
 namespace songs {
@@ -304,6 +305,7 @@ BuiltStage buildSongStage(const std::string& scene, const std::string& title, co
     try {
       const auto stage = stagebuilder::parseDescription(forBuilder, scene + ".json");
       out.scene = stagebuilder::buildStage(stage, beats, templates);
+      out.themeCover = stagebuilder::coverPicture(stage);
       out.description = std::move(d);
       return out;
     } catch (const std::exception& e) {

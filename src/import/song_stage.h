@@ -49,6 +49,7 @@ struct BuiltStage {
   nlohmann::json description;  // as stored beside the song
   nlohmann::json scene;        // the stage scene the game loads
   int droppedTurns = 0;        // turns the builder refused
+  std::string themeCover;      // the theme's cover picture on the start page (asset name)
 };
 
 // Builds the stage `scene` for the song `music` (music/<music>.ogg) with the theme's look;

@@ -36,8 +36,14 @@ void PracticeSetup::onCreate() {
 }
 
 void PracticeSetup::Open() {
+  choice_.reset();
   if (page) page->setActive(true);
   paint();
+}
+
+void PracticeSetup::openFor(StageChoice choice) {
+  Open();
+  choice_ = std::move(choice);
 }
 
 void PracticeSetup::Close() {
@@ -65,7 +71,8 @@ void PracticeSetup::paint() {
 
 void PracticeSetup::Start() {
   const ScrollRectHelper* carousel = ScrollRectHelper::instance;
-  if (!carousel) return;
+  if (!choice_ && !carousel) return;
   Close();
-  startPracticeStage(carousel->currentChoice(), speed_, checkpoint_, services());
+  startPracticeStage(choice_ ? *choice_ : carousel->currentChoice(), speed_, checkpoint_,
+                     services());
 }

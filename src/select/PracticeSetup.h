@@ -1,5 +1,6 @@
 // The practice page of the home scene (/Canvas/PracticePage), opened by the practice button on a
-// stage card: choose the checkpoint (start, 1, 2) and the speed (50, 75, 100 %), then start.
+// stage card (or by a song's "练习" on the songs page): choose the checkpoint (start, 1, 2) and the
+// speed (50, 75, 100 %), then start.
 //
 // A practice start checks what a stage start checks (the record open, the stage built) but spends
 // no energy; the stage then runs as practice (GmaeAtribute::runKind): no record, no award, no
@@ -7,10 +8,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "platform/behaviour/behaviour.h"
 #include "platform/scene/registry.h"
 #include "platform/ui/widgets.h"
+#include "select/StageStart.h"
 
 class PracticeSetup : public bc::Behaviour {
  public:
@@ -26,6 +29,8 @@ class PracticeSetup : public bc::Behaviour {
   void onCreate() override;
 
   void Open();
+  // Opens the page for a stage that is no card of the carousel (one of the player's songs).
+  void openFor(StageChoice choice);
   void Close();
   void Checkpoint0() { chooseCheckpoint(0); }
   void Checkpoint1() { chooseCheckpoint(1); }
@@ -43,6 +48,7 @@ class PracticeSetup : public bc::Behaviour {
   void chooseSpeed(int percent);
   void paint();
 
+  std::optional<StageChoice> choice_;  // openFor's stage; the carousel's selection without
   int checkpoint_ = 0;
   int speed_ = 50;
 };

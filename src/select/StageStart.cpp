@@ -2,6 +2,7 @@
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
+#include "core/StageRecords.h"
 #include "core/WalletView.h"
 #include "dialogs/HintManager.h"
 #include "home/MainPageController.h"
@@ -31,8 +32,9 @@ bool mayStart(const StageChoice& choice, const bc::Services& services, bool spen
     notice("体力不足", "请购买体力开始游戏");
     return false;
   }
-  if (choice.index < 0 || choice.scene.empty()) {
-    // No card selected or a card without a scene: nothing to start, so nothing is spent.
+  if ((choice.index < 0 && !isSongStage(choice.scene)) || choice.scene.empty()) {
+    // No card selected or a card without a scene: nothing to start, so nothing is spent. A
+    // player's song is on no card.
     if (services.log)
       services.log->error("ScrollRectHelper: stage " + std::to_string(choice.index) +
                           " has no scene name");

@@ -16,7 +16,7 @@
 #include "platform/object/services.h"
 
 struct StageChoice {
-  int index = -1;  // the card selected, -1 for none
+  int index = -1;  // the card selected, -1 for none (or a player's song)
   bool isNormal = true;
   bool playable = false;  // the selected record is open
   std::string scene;      // its scene name, "-1" for a stage not yet built

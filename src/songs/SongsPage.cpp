@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/GmaeAtribute.h"
+#include "core/SavedData.h"
 #include "core/StageRecords.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_clip.h"
@@ -20,14 +21,17 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
+#include "select/PracticeSetup.h"
+#include "songs/SongPreview.h"
 
 extern char** environ;
 
 namespace {
 
-bc::Text* label(const bc::Object& item, std::size_t index) {
-  bc::Object* child = item.child(index);
+bc::Text* label(const bc::Object& item, std::string_view name) {
+  bc::Object* child = item.find(name);
   return child ? child->get<bc::Text>() : nullptr;
 }
 
@@ -121,6 +125,8 @@ void SongsPage::describe(bc::Fields<SongsPage>& f) {
   f("TapTitle", &SongsPage::TapTitle);
   f("TapCount", &SongsPage::TapCount);
   f("PreviewMusic", &SongsPage::PreviewMusic);
+  f("Preview", &SongsPage::Preview);
+  f("Practice", &SongsPage::Practice);
   f.method("RedoTaps", &SongsPage::RedoTaps);
   f.method("FinishTaps", &SongsPage::FinishTaps);
   f.method("CancelTaps", &SongsPage::CancelTaps);
@@ -181,21 +187,51 @@ void SongsPage::importFile(const std::filesystem::path& file) {
   req.file = file;
   req.theme = themes_.empty() ? "stage1" : themes_[theme_];
   req.difficulty = difficulty_;
-  setStatus(with(kImporting, file.filename().string()));
-  job_ = std::async(std::launch::async, [req, data = dataDir_, assets = assetDir_] {
-    return songs::importSong(req, data, assets);
+  startJob(req, file.filename().string());
+}
+
+void SongsPage::startJob(const songs::ImportRequest& request, const std::string& title) {
+  setStatus(with(kImporting, title));
+  job_ = std::async(std::launch::async, [r = request, data = dataDir_, assets = assetDir_] {
+    return songs::importSong(r, data, assets);
   });
 }
 
-void SongsPage::relay(const std::string& scene, double tempoFactor) {
+const songs::SongEntry* SongsPage::song(const std::string& scene) const {
+  for (const auto& s : songs_)
+    if (s.scene == scene) return &s;
+  return nullptr;
+}
+
+std::shared_ptr<const bc::Picture> SongsPage::cover(const std::string& scene) const {
+  std::string error;
+  auto image = bc::loadImageFile(songs::SongPaths(dataDir_).covers / (scene + ".png"), error, 1024);
+  return image ? bc::Picture::make(std::move(*image), "icons/" + scene + ".png") : nullptr;
+}
+
+void SongsPage::regrid(const std::string& scene, double period, double firstBeat) {
   if (importing()) return;
   auto req = songs::relayRequest(dataDir_, scene);
   if (!req) return;
-  req->tempoFactor = tempoFactor;
-  setStatus(with(kImporting, req->title));
-  job_ = std::async(std::launch::async, [r = *req, data = dataDir_, assets = assetDir_] {
-    return songs::importSong(r, data, assets);
-  });
+  req->grid = songs::ImportRequest::Grid{period, firstBeat};
+  startJob(*req, req->title);
+}
+
+void SongsPage::openBeatPage(const std::string& scene) {
+  if (importing() || !Preview) return;
+  if (const songs::SongEntry* s = song(scene)) Preview->open(*s);
+}
+
+void SongsPage::practise(const std::string& scene) {
+  if (importing() || !Practice) return;
+  if (const songs::SongEntry* s = song(scene))
+    Practice->openFor({.index = -1,
+                       .isNormal = true,
+                       .playable = true,
+                       .scene = s->scene,
+                       .lightControl = "0#1",
+                       .title = s->title,
+                       .cover = cover(s->scene)});
 }
 
 void SongsPage::startTapping(const std::string& scene) {
@@ -258,10 +294,7 @@ void SongsPage::FinishTaps() {
   auto req = songs::relayRequest(dataDir_, scene);
   if (!req) return;
   req->turnTaps = std::move(taps);
-  setStatus(with(kImporting, req->title));
-  job_ = std::async(std::launch::async, [r = *req, data = dataDir_, assets = assetDir_] {
-    return songs::importSong(r, data, assets);
-  });
+  startJob(*req, req->title);
 }
 
 void SongsPage::CancelTaps() {
@@ -272,8 +305,11 @@ void SongsPage::CancelTaps() {
 void SongsPage::onUpdate() {
   using namespace std::chrono_literals;
   if (tapVoice_ != bc::Mixer::kNoVoice) {
+    // A tap is meant where the player hears it: the timing offset a run adds is taken off.
+    const double offset = services().prefs->getInt(prefkey::GameTimeSpan, 0) / 1000.0;
     if (const bc::InputState* input = services().input; input && services().runClock)
-      for (const double t : input->tapTimes) taps_.push_back(services().runClock->timeOf(t));
+      for (const double t : input->tapTimes)
+        taps_.push_back(services().runClock->timeOf(t) - offset);
     if (TapCount) {
       const double at = services().mixer->position(tapVoice_);
       char clock[32];
@@ -307,6 +343,9 @@ void SongsPage::onUpdate() {
 void SongsPage::play(const std::string& scene) {
   if (importing()) return;  // the worker must finish before the scene (and this page) goes
   setStageStartState(-1, true, "0#1", 0);
+  const songs::SongEntry* s = song(scene);
+  LoadingCard::nextStageTitle = s ? s->title : scene;
+  LoadingCard::nextStageCover = cover(scene);
   LoadingManager::nextSceneName = scene;
   services().scenes->load("Loading");
 }
@@ -336,27 +375,31 @@ void SongsPage::refreshSongs() {
   for (std::size_t i = 0; i < songs_.size(); ++i) {
     const songs::SongEntry& s = songs_[i];
     bc::Object& row = *songRows_[i];
-    if (auto* t = label(row, 0)) t->text = s.title;
+    if (auto* t = label(row, "Title")) t->text = s.title;
     char bpm[32];
     std::snprintf(bpm, sizeof bpm, "%.0f BPM", s.bpm);
-    if (auto* t = label(row, 1))
+    if (auto* t = label(row, "Info"))
       t->text = std::string(bpm) + " · " + songs::themeTitle(s.theme, assetDir_) + " · " +
                 difficultyLabel(s.difficulty);
-    if (auto* t = label(row, 2)) t->text = recordText(*services().prefs, s.scene);
+    if (auto* t = label(row, "Record")) t->text = recordText(*services().prefs, s.scene);
+    if (bc::Object* o = row.find("Cover"))
+      if (auto* image = o->get<bc::UiImage>())
+        if (auto picture = cover(s.scene)) image->sprite = picture;
     if (auto* b = row.get<bc::Button>()) b->addListener([this, scene = s.scene] { play(scene); });
-    if (bc::Object* o = row.child(5))
-      if (auto* b = o->get<bc::Button>())
-        b->addListener([this, scene = s.scene] { startTapping(scene); });
-    for (auto [child, factor] : {std::pair{3u, 0.5}, std::pair{4u, 2.0}})
-      if (bc::Object* o = row.child(child))
+    const std::pair<const char*, void (SongsPage::*)(const std::string&)> actions[] = {
+        {"TapTurns", &SongsPage::startTapping},
+        {"Beat", &SongsPage::openBeatPage},
+        {"Practice", &SongsPage::practise}};
+    for (const auto& [name, action] : actions)
+      if (bc::Object* o = row.find(name))
         if (auto* b = o->get<bc::Button>())
-          b->addListener([this, scene = s.scene, f = factor] { relay(scene, f); });
+          b->addListener([this, scene = s.scene, a = action] { (this->*a)(scene); });
   }
   if (EmptyText) EmptyText->object().setActive(songs_.empty());
   if (services().log) {
     std::string line = "songs: the page lists " + std::to_string(songs_.size()) + " song(s)";
     for (std::size_t i = 0; i < songs_.size() && i < 20; ++i)
-      line += (i ? ", " : ": ") + songs_[i].scene + " " + label(*songRows_[i], 2)->text;
+      line += (i ? ", " : ": ") + songs_[i].scene + " " + label(*songRows_[i], "Record")->text;
     services().log->info(line);
   }
 }
@@ -367,8 +410,8 @@ void SongsPage::refreshFiles() {
   fill(FileContent, FileItem, fileRows_, files_);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     bc::Object& row = *fileRows_[i];
-    if (auto* t = label(row, 0)) t->text = files_[i].filename().string();
-    if (auto* t = label(row, 1)) t->text = files_[i].parent_path().string();
+    if (auto* t = label(row, "Name")) t->text = files_[i].filename().string();
+    if (auto* t = label(row, "Folder")) t->text = files_[i].parent_path().string();
     if (auto* b = row.get<bc::Button>()) b->addListener([this, f = files_[i]] { importFile(f); });
   }
   if (files_.empty() && StatusText && StatusText->text.empty()) setStatus(kNoFiles);
@@ -386,4 +429,5 @@ void SongsPage::setStatus(const std::string& text) {
 
 void registerSongsComponents(bc::ComponentRegistry& registry) {
   registry.add<SongsPage>("SongsPage");
+  registry.add<SongPreview>("SongPreview");
 }

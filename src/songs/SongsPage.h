@@ -1,11 +1,12 @@
 // "我的歌曲": the home scene's page of the player's own songs, apart from the carousel.
 //
-// The upper list holds the imported songs (title, tempo, theme, difficulty, best record); a press
-// on one plays it. The lower list holds the music files found in ~/Music and the data dir's
-// import/ folder; a press on one imports it with the theme and difficulty the two buttons show
-// (a press on either moves it on). The "½×" and "2×" buttons of a song lay it again at half or
-// twice the tempo the tracker found, keeping its record. "选择文件…" opens zenity's file dialog
-// where zenity is installed. An import runs on a worker thread (the decoding itself in a child
+// The upper list holds the imported songs (cover, title, tempo, theme, difficulty, best record);
+// a press on one plays it. The lower list holds the music files found in ~/Music and the data
+// dir's import/ folder; a press on one imports it with the theme and difficulty the two buttons
+// show (a press on either moves it on). A song's "节拍" opens its beat page (SongPreview: tempo
+// and first beat), whose choice lays it again under its own name, keeping its record; "练习"
+// opens the practice page for it. "选择文件…" opens zenity's file dialog where zenity is
+// installed. An import runs on a worker thread (the decoding itself in a child
 // process), so the page keeps drawing; the status line says what it is doing and why a file was
 // refused.
 #pragma once
@@ -19,6 +20,7 @@
 #include "import/song_library.h"
 #include "platform/audio/mixer.h"
 #include "platform/behaviour/behaviour.h"
+#include "platform/image/picture.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/widgets.h"
 
@@ -26,12 +28,16 @@ namespace bc {
 class AudioSource;
 class ComponentRegistry;
 }  // namespace bc
+class PracticeSetup;
+class SongPreview;
 
 class SongsPage : public bc::Behaviour {
  public:
   bc::Object* Page = nullptr;
   bc::Object* SongContent = nullptr;  // the song list's content; rows become its children
-  bc::Template SongItem;  // children: title, info, record texts; halve and double tempo buttons
+  // Children by name: Cover (image), Title, Info, Record (texts), Beat, Practice, TapTurns
+  // (buttons).
+  bc::Template SongItem;
   bc::Object* FileContent = nullptr;
   bc::Template FileItem;          // children: name, folder texts
   bc::Text* EmptyText = nullptr;  // shown while there is no song
@@ -44,6 +50,8 @@ class SongsPage : public bc::Behaviour {
   bc::Text* TapTitle = nullptr;
   bc::Text* TapCount = nullptr;
   bc::AudioSource* PreviewMusic = nullptr;  // the carousel's preview, paused while tapping
+  SongPreview* Preview = nullptr;           // the beat page
+  PracticeSetup* Practice = nullptr;        // the practice page, shared with the carousel
 
   static constexpr const char* kNoSongs = "还没有歌曲：从下面的列表导入一首";
   static constexpr const char* kImporting = "正在导入 %s …";
@@ -66,8 +74,10 @@ class SongsPage : public bc::Behaviour {
   // Imports a file with the page's theme and difficulty (on the worker thread).
   void importFile(const std::filesystem::path& file);
   void play(const std::string& scene);
-  // Lays a stored song again at `tempoFactor` times its tempo (the player's halve / double).
-  void relay(const std::string& scene, double tempoFactor);
+  // Lays a stored song again on the grid chosen on its beat page.
+  void regrid(const std::string& scene, double period, double firstBeat);
+  void openBeatPage(const std::string& scene);
+  void practise(const std::string& scene);
   // Tap your song: plays it from the start; every tap (a press anywhere on the tap page, or Space)
   // is a turn at the music's time. RedoTaps goes back kRedoSeconds and drops the taps from there;
   // FinishTaps builds the stage from the taps; CancelTaps leaves the song as it was.
@@ -83,6 +93,10 @@ class SongsPage : public bc::Behaviour {
   void refreshFiles();
   void refreshChoices();
   void setStatus(const std::string& text);
+  void startJob(const songs::ImportRequest& request, const std::string& title);
+  const songs::SongEntry* song(const std::string& scene) const;
+  // The song's own cover, read afresh (a new lay draws a new one); null when it has none.
+  std::shared_ptr<const bc::Picture> cover(const std::string& scene) const;
   template <class Row>
   void fill(bc::Object* content, bc::Template& item, std::vector<bc::Object*>& rows,
             const std::vector<Row>& data);

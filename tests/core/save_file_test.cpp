@@ -10,20 +10,14 @@
 
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& name) {
-  const auto dir = fs::temp_directory_path() / ("bc_save_file_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 TEST(SaveFile, AnExportImportsBackIntoAnEmptiedStore) {
-  const auto dir = scratch("round_trip");
+  const auto dir = bctest::testScratchDir("save_file");
   bc::Log log;
   log.setEchoToStderr(false);
   auto store = bc::SqlitePrefs::open(dir / "prefs.db", log);
@@ -91,7 +85,7 @@ TEST(SaveFile, WhatIsNotASaveIsRefusedWithItsReason) {
 }
 
 TEST(SaveFile, AFailedReplacementLeavesTheStoreWhole) {
-  const auto dir = scratch("failed_replace");
+  const auto dir = bctest::testScratchDir("save_file");
   bc::Log log;
   log.setEchoToStderr(false);
   auto store = bc::SqlitePrefs::open(dir / "prefs.db", log);

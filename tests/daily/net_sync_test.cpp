@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "daily/notice_servers.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ TEST(NetSync, FramesWaitForASlowReplyOnlyWhenAsked) {
     res.set_content("<html>系统维护</html>", "text/html");
   });
   ASSERT_GT(server.port(), 0);
-  const fs::path work = fs::path(::testing::TempDir()) / "net_sync";
-  fs::remove_all(work);
-  fs::create_directories(work);
+  const fs::path work = bctest::testScratchDir("net_sync");
   std::ofstream(work / "beatcar.toml") << "[notice]\nport = " << server.port() << "\n";
 
   for (const bool sync : {true, false}) {

@@ -18,6 +18,7 @@
 #include "platform/text/font.h"
 #include "platform/text/text_layout.h"
 #include "platform/ui/widgets.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -113,9 +114,9 @@ ScriptRun noticeScript(const std::filesystem::path& run, const std::string& args
 TEST(NoticeServerScript, TellsOursFromAForeignListenerAndStartsOnAFreePort) {
   FaultServer foreign;  // answers the notice path as ours would, but it is not ours
   ASSERT_GT(foreign.port(), 0);
-  const auto run = std::filesystem::temp_directory_path() / "bc_notice_script_run";
-  noticeScript(run, "stop");
-  std::filesystem::remove_all(run);
+  // A server a killed run left behind is stopped before its folder is emptied.
+  noticeScript(bctest::testScratchPath("notice_script"), "stop");
+  const auto run = bctest::testScratchDir("notice_script");
   const std::string www = " --www '" BC_SERVER_WWW "' --daemon off";
 
   const ScriptRun first =

@@ -5,33 +5,14 @@
 #include <string_view>
 
 #include "app/game_components.h"
-#include "app/platform_components.h"
-#include "platform/assets/assets.h"
-#include "platform/log/log.h"
-#include "platform/object/services.h"
-#include "platform/prefs/prefs.h"
-#include "platform/scene/registry.h"
+#include "app/headless_services.h"
 #include "platform/scene/scene_loader.h"
-#include "platform/time/clock.h"
 
 namespace {
 
-struct Loader {
-  Loader() : prefs(&log), assets({BC_ASSET_DIR}) {
-    log.setEchoToStderr(false);
-    beatcar::registerPlatformComponents(registry);
-    beatcar::registerGameComponents(registry);
-    services.log = &log;
-    services.prefs = &prefs;
-    services.clock = &clock;
-    services.assets = &assets;
-  }
-  bc::Log log;
-  bc::MemoryPrefs prefs;
-  bc::Clock clock;
-  bc::Assets assets;
-  bc::ComponentRegistry registry;
-  bc::Services services;
+// The headless services, with every class of the game registered.
+struct Loader : beatcar::HeadlessServices {
+  Loader() : HeadlessServices({BC_ASSET_DIR}) { beatcar::registerGameComponents(registry); }
 };
 
 }  // namespace

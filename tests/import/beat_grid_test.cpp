@@ -49,17 +49,45 @@ TEST(BeatGrid, SilenceAndNoiseHaveNoBeat) {
   EXPECT_EQ(error, "no steady beat could be found in this song");
 }
 
+// Taps along the beat: the song's period stays when they agree with it (a few seconds of taps
+// cannot place it better than the whole song's attacks), only the phase moves, and a tap far off
+// the others does not pull it; taps at a clearly other tempo bring their own.
 TEST(BeatGrid, TapsAlongTheBeatSetTheGrid) {
-  songs_test::SynthSong song;
+  struct Case {
+    const char* what;
+    double songPeriod, tapPeriod, tapPhase;
+    double wrongTaps;  // three taps this far off the beat among the others (0: none)
+    double period, first;
+  };
+  const Case cases[] = {
+      {"taps at the song's tempo move the first beat only", 0.5, 0.5, 0.03, 0, 0.5, 0.03},
+      // Read at the taps' middle, beat 15.5: 0.13 + 15.5 * 0.005.
+      {"a tempo a little off is still the song's", 0.5, 0.505, 0.13, 0, 0.5, 0.2075},
+      {"taps off the beat are dropped", 0.5, 0.5, 0.2, 0.21, 0.5, 0.2},
+      {"a song without a tempo takes the taps'", 0, 0.5, 0.03, 0, 0.5, 0.03},
+      {"taps at twice the tempo bring it", 0.5, 0.25, 0.07, 0, 0.25, 0.07},
+  };
+  for (const Case& c : cases) {
+    songs::BeatGrid g;
+    g.seconds = 40;
+    g.period = c.songPeriod;
+    g.first = 0.4;
+    std::vector<double> taps;
+    for (int k = 8; k < 24; ++k)
+      taps.push_back(c.tapPhase + k * c.tapPeriod + (k % 2 ? 0.004 : -0.004));
+    for (std::size_t i : {3u, 7u, 11u}) taps[i] += c.wrongTaps;
+    const auto tapped = songs::gridFromTaps(g, taps);
+    ASSERT_TRUE(tapped) << c.what;
+    if (c.songPeriod == c.period)
+      EXPECT_EQ(tapped->period, c.period) << c.what;
+    else
+      EXPECT_NEAR(tapped->period, c.period, 0.001) << c.what;
+    EXPECT_NEAR(tapped->first, c.first, 0.004) << c.what;
+  }
   songs::BeatGrid g;
-  g.seconds = 40;
-  std::vector<double> taps;
-  for (int k = 8; k < 24; ++k) taps.push_back(1.03 + k * 0.5 + (k % 2 ? 0.004 : -0.004));
-  const auto tapped = songs::gridFromTaps(g, taps);
-  ASSERT_TRUE(tapped);
-  EXPECT_NEAR(tapped->bpm(), 120, 0.2);
-  EXPECT_NEAR(tapped->first, 0.03, 0.01);
   g.period = 0.5;
+  EXPECT_FALSE(songs::gridFromTaps(g, {1, 1.5, 2})) << "three taps are too few";
+
   g.first = 0.2;
   g.scaleTempo(2);
   EXPECT_DOUBLE_EQ(g.period, 0.25);

@@ -3,6 +3,7 @@
 // survives a restart; tapped turns become the stage's turns; a bad file changes nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -33,6 +34,9 @@ CliRun beatcar(const std::string& args) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
+
+// The first row of the songs page's list.
+constexpr const char* kSongRow = "/Canvas/SongsPage/SongScrollView/Viewport/Content/SongItem";
 
 nlohmann::json readJson(const fs::path& f) {
   std::ifstream in(f);
@@ -139,9 +143,8 @@ TEST_F(ImportCli, TapsOnTheSongsPageBecomeTheTurns) {
   ASSERT_EQ(imported.code, 0) << imported.out;
   const std::string scene = sceneOf(imported);
   std::ofstream script(dir / "tap.txt");
-  // The first song row's "点歌" button: 130 right and 34 down of the row's centre.
   script << "0.5 click /Canvas/HomePage/ItemsObj/SongsButton\n"
-         << "1.0 move 670 1511\n1.0 tap\n"
+         << "1.0 click " << kSongRow << "/TapTurns\n"
          << "2 move 540 900\n";
   std::vector<double> kept;  // wall times of the taps that stay
   for (int k = 0; k < 19; ++k) {
@@ -170,6 +173,127 @@ TEST_F(ImportCli, TapsOnTheSongsPageBecomeTheTurns) {
   for (std::size_t i = 1; i < turns.size(); ++i)
     EXPECT_NEAR((turns[i] - turns[i - 1]) * period, kept[i] - kept[i - 1], 1.0 / 60 + 0.01) << i;
   EXPECT_EQ(songs::listSongs(data).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The beat page: taps along the song move its first beat by as much as they are late, to a few
+// ms (each tap at its own music time); halving and doubling change the tempo by exactly 2; "使 用"
+// lays the stage again on the grid shown, under its own name.
+TEST_F(ImportCli, TheBeatPageSetsTheFirstBeatAndTheTempo) {
+  const CliRun imported = beatcar(importArgs());
+  ASSERT_EQ(imported.code, 0) << imported.out;
+  const std::string scene = sceneOf(imported);
+  const double period = 60 / song.bpm;
+  const std::string page = "/Canvas/SongsPage/PreviewPage/";
+  std::ofstream script(dir / "beat.txt");
+  script << "0.5 click /Canvas/HomePage/ItemsObj/SongsButton\n"
+         << "1.0 click " << kSongRow << "/Beat\n"
+         << "1.5 move 540 880\n";  // the tap pad
+  script.precision(9);
+  // Eight taps on a steady grid, then (after "重新点") eight more 40 ms later on the same grid.
+  for (int k = 0; k < 8; ++k) script << 2.0 + k * period << " tap\n";
+  script << "6.1 click " << page << "Clear\n";
+  for (int k = 10; k < 18; ++k) script << 2.0 + k * period + 0.040 << " tap\n";
+  script << "10.5 click " << page << "Halve\n"
+         << "11 click " << page << "Double\n"
+         << "11.5 click " << page << "Double\n"
+         << "12 click " << page << "Use\n";
+  script.close();
+  const CliRun run =
+      beatcar(common() + "--headless --seconds 30 --input '" + (dir / "beat.txt").string() +
+              "' --report '" + (dir / "beat.json").string() + "'");
+  ASSERT_EQ(run.code, 0) << run.out;
+
+  // "songs: beat page <scene>: <what> <bpm> bpm, first beat <s> s, <n> taps"
+  struct Line {
+    std::string what;
+    double bpm, first;
+    int taps;
+  };
+  std::vector<Line> lines;
+  const std::string head = "songs: beat page " + scene + ": ";
+  const auto report = readJson(dir / "beat.json");
+  for (const auto& l : report["log"]) {
+    const std::string text = l["text"];
+    if (text.rfind(head, 0) != 0) continue;
+    char what[32];
+    Line line{};
+    ASSERT_EQ(std::sscanf(text.c_str() + head.size(), "%31[a-z ] %lf bpm, first beat %lf s, %d",
+                          what, &line.bpm, &line.first, &line.taps),
+              4)
+        << text;
+    line.what = what;
+    while (!line.what.empty() && line.what.back() == ' ') line.what.pop_back();
+    lines.push_back(line);
+  }
+  // Opened, five lines of four taps or more, cleared, five more, halved, doubled twice, used.
+  ASSERT_EQ(lines.size(), 16u);
+  const Line opened = lines[0], onTime = lines[5], cleared = lines[6];
+  ASSERT_EQ(onTime.taps, 8);
+  EXPECT_EQ(cleared.first, opened.first) << "the taps are forgotten";
+  const Line late = lines[11];
+  ASSERT_EQ(late.what, "tapped");
+  ASSERT_EQ(late.taps, 8);
+  EXPECT_NEAR(std::remainder(late.first - onTime.first - 0.040, period), 0, 0.003);
+  for (const Line& l : {onTime, late}) EXPECT_EQ(l.bpm, opened.bpm) << "taps keep the tempo";
+
+  const Line halved = lines[12], back = lines[13], doubled = lines[14], used = lines[15];
+  EXPECT_EQ(halved.what, "halved");
+  EXPECT_NEAR(halved.bpm, opened.bpm / 2, 1e-5);
+  EXPECT_NEAR(back.bpm, opened.bpm, 1e-5);
+  EXPECT_NEAR(doubled.bpm, opened.bpm * 2, 1e-5);
+  EXPECT_EQ(used.what, "used");
+  EXPECT_NEAR(std::remainder(used.first - late.first, period / 2), 0, 1e-5);
+
+  // The stage is laid again on that grid, under its own name.
+  const auto d = readJson(data / "songs" / "descriptions" / (scene + ".json"));
+  EXPECT_NEAR(60 / d["song"]["period"].get<double>(), used.bpm, 1e-4);
+  EXPECT_NEAR(d["song"]["firstBeat"].get<double>(), used.first, 1e-5);
+  EXPECT_EQ(songs::listSongs(data).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Practice of an imported song: its "练习" opens the practice page for it, whose start runs the
+// song's stage as practice with the chosen checkpoint and speed; practice at half speed takes the
+// stretched song twice as long, finishes and keeps no record.
+TEST_F(ImportCli, AnImportedSongIsPractised) {
+  const CliRun imported = beatcar(importArgs());
+  ASSERT_EQ(imported.code, 0) << imported.out;
+  const std::string scene = sceneOf(imported);
+  const std::string panel = "/Canvas/PracticePage/Page/Panel/";
+  std::ofstream(dir / "practise.txt") << "0.5 click /Canvas/HomePage/ItemsObj/SongsButton\n"
+                                      << "1.0 click " << kSongRow << "/Practice\n"
+                                      << "1.5 click " << panel << "Checkpoint1\n"
+                                      << "1.7 click " << panel << "Speed75\n"
+                                      << "2.0 click " << panel << "StartButton\n";
+  const CliRun fromPage =
+      beatcar(common() + "--headless --seconds 8 --input '" + (dir / "practise.txt").string() +
+              "' --report '" + (dir / "page.json").string() + "'");
+  ASSERT_EQ(fromPage.code, 0) << fromPage.out;
+  const auto page = readJson(dir / "page.json");
+  EXPECT_EQ(page["scene"], scene);
+  EXPECT_EQ(page["shared"]["runKind"], 1) << "practice";
+  EXPECT_EQ(page["shared"]["runSpeed"], 75);
+  EXPECT_EQ(page["shared"]["practiceCheckPoint"], 1);
+
+  // The song lasts 50 s: at half speed the run is still on at 60 s and done by 110 s.
+  for (const auto& [seconds, result] : {std::pair{60, "running"}, std::pair{110, "success"}}) {
+    const fs::path report = dir / ("practice-" + std::to_string(seconds) + ".json");
+    const CliRun run =
+        beatcar(common() + "--headless --autoplay --practice 50 --seconds " +
+                std::to_string(seconds) + " --report '" + report.string() + "' --scene " + scene);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const auto r = readJson(report);
+    EXPECT_EQ(r["result"], result) << seconds;
+    EXPECT_FALSE(r["prefs"].contains(scene)) << "practice keeps no record";
+  }
+  EXPECT_FALSE(fs::exists(data / "replays" / ("best-" + scene + "-normal.json")));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "run/TrackMarkers.h"
 #include "run_test_support.h"
 #include "runpages/ShowPageManager.h"
+#include "support/scratch.h"
 
 namespace runtest {
 namespace {
@@ -219,7 +220,7 @@ TEST_F(Markers, SwitchVolumeChangesTheTurnRuleFromTheNextTap) {
 }
 
 TEST_F(Markers, HomeButtonLoadsTheHomeSceneAndKeepsTheSharedState) {
-  const auto home = std::filesystem::path(testing::TempDir()) / "MainPage.json";
+  const auto home = bctest::testScratchDir("track_markers") / "MainPage.json";
   std::ofstream(home) << R"({"objects": []})";
   t.scenes.addScene("MainPage", home);
   load(markerScene());

@@ -9,6 +9,7 @@
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "select/DirectStageStart.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ const char* kHome = R"({"objects": [{"name": "Canvas", "children": [
 struct DirectStart : ::testing::Test {
   void SetUp() override {
     restoreSharedStateDefaults();
-    dir = std::filesystem::path(::testing::TempDir()) /
-          ("direct_start_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
+    dir = bctest::testScratchDir("direct_start");
     std::ofstream(dir / "MainPage.json") << kHome;
   }
   void TearDown() override { restoreSharedStateDefaults(); }

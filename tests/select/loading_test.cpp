@@ -13,6 +13,7 @@
 #include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "support/game_engine.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ struct LoadingTest : ::testing::Test {
   ShownLabels shown;
   bctest::GameEngine g;
   // One folder per test: CTest runs these cases in parallel processes that rewrite the files.
-  fs::path dir = fs::path(::testing::TempDir()) / "bc_loading_test" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::path dir = bctest::testScratchDir("loading");
 
   void SetUp() override {
     bc::installPictureLoader(g.t.assets);

@@ -18,13 +18,19 @@ inline std::string readText(const std::filesystem::path& p) {
   return ss.str();
 }
 
-// An emptied folder for the running test, build/test-scratch/<group>/<suite>.<test>: under the
-// build, since other checkouts on the machine run the same tests at the same time.
-inline std::filesystem::path testScratchDir(const std::string& group) {
+// The running test's scratch folder, build/test-scratch/<group>/<suite>.<test>, as it stands (a
+// killed run may have left something running there to stop first): under the build, since other
+// checkouts on the machine run the same tests at the same time.
+inline std::filesystem::path testScratchPath(const std::string& group) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
   std::replace(name.begin(), name.end(), '/', '_');
-  const auto dir = std::filesystem::path(BC_BINARY_DIR) / "test-scratch" / group / name;
+  return std::filesystem::path(BC_BINARY_DIR) / "test-scratch" / group / name;
+}
+
+// That folder, emptied.
+inline std::filesystem::path testScratchDir(const std::string& group) {
+  const auto dir = testScratchPath(group);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

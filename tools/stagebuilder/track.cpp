@@ -136,32 +136,28 @@ void Track::checkTimes() const {
       throw DescriptionError(field, "after the end trigger taps are ignored");
     previous = t;
   }
-  auto check = [&](double beat, const std::string& field) { inMusic(beat, field); };
-  for (size_t i = 0; i < stage_.modes.size(); ++i)
-    check(stage_.modes[i].beat, indexed("modes", i) + ".beat");
-  for (size_t i = 0; i < stage_.stars.size(); ++i)
-    check(stage_.stars[i].beat, indexed("stars", i) + ".beat");
-  for (size_t i = 0; i < stage_.tilts.size(); ++i)
-    check(stage_.tilts[i].beat, indexed("tilts", i) + ".beat");
-  for (size_t i = 0; i < stage_.cameras.size(); ++i)
-    check(stage_.cameras[i].beat, indexed("cameras", i) + ".beat");
-  for (size_t i = 0; i < stage_.hints.size(); ++i)
-    check(stage_.hints[i].beat, indexed("hints", i) + ".beat");
-  for (size_t i = 0; i < stage_.effects.size(); ++i)
-    check(stage_.effects[i].beat, indexed("effects", i) + ".beat");
-  for (size_t i = 0; i < stage_.obstacles.size(); ++i)
-    check(stage_.obstacles[i].beat, indexed("obstacles", i) + ".beat");
+  // Every entry of a list of beat-timed things.
+  auto inMusicAll = [&](const auto& list, const char* name) {
+    for (size_t i = 0; i < list.size(); ++i) inMusic(list[i].beat, indexed(name, i) + ".beat");
+  };
+  inMusicAll(stage_.modes, "modes");
+  inMusicAll(stage_.stars, "stars");
+  inMusicAll(stage_.tilts, "tilts");
+  inMusicAll(stage_.cameras, "cameras");
+  inMusicAll(stage_.hints, "hints");
+  inMusicAll(stage_.effects, "effects");
+  inMusicAll(stage_.obstacles, "obstacles");
   for (size_t i = 0; i < stage_.slides.size(); ++i) {
-    check(stage_.slides[i].start, indexed("slides", i) + ".start");
-    check(stage_.slides[i].end, indexed("slides", i) + ".end");
+    inMusic(stage_.slides[i].start, indexed("slides", i) + ".start");
+    inMusic(stage_.slides[i].end, indexed("slides", i) + ".end");
   }
   for (size_t i = 0; i < stage_.checkpoints.size(); ++i) {
-    check(stage_.checkpoints[i], indexed("checkpoints", i) + ".beat");
+    inMusic(stage_.checkpoints[i], indexed("checkpoints", i) + ".beat");
     if (i > 0 && stage_.checkpoints[i] <= stage_.checkpoints[i - 1])
       throw DescriptionError(indexed("checkpoints", i) + ".beat",
                              "checkpoint 2 comes after checkpoint 1");
   }
-  if (stage_.speedChange) check(*stage_.speedChange, "speedChange.beat");
+  if (stage_.speedChange) inMusic(*stage_.speedChange, "speedChange.beat");
   for (size_t i = 1; i < stage_.modes.size(); ++i)
     if (stage_.modes[i].beat <= stage_.modes[i - 1].beat)
       throw DescriptionError(indexed("modes", i) + ".beat", "modes must be in time order");

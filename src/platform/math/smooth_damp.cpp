@@ -12,34 +12,38 @@ float decay(float omegaDt) {
   return 1.0f / (1.0f + k + 0.48f * k * k + 0.235f * k * k * k);
 }
 
-}  // namespace
+// Whether two steps point the same way.
+bool sameWay(float a, float b) {
+  return a * b > 0.0f;
+}
+bool sameWay(Vec3 a, Vec3 b) {
+  return glm::dot(a, b) > 0.0f;
+}
 
-Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt) {
+template <class T>
+T damp(T current, T target, T& velocity, float smoothTime, float dt) {
   const float omega = 2.0f / std::max(0.0001f, smoothTime);
   const float e = decay(omega * dt);
-  const Vec3 d = current - target;
-  const Vec3 u = (velocity + omega * d) * dt;
+  const T d = current - target;
+  const T u = (velocity + omega * d) * dt;
   velocity = (velocity - omega * u) * e;
-  const Vec3 result = target + (d + u) * e;
-  if (glm::dot(target - current, result - target) > 0.0f) {
-    velocity = Vec3(0.0f);
+  const T result = target + (d + u) * e;
+  // Past the target: land on it.
+  if (sameWay(target - current, result - target)) {
+    velocity = T(0.0f);
     return target;
   }
   return result;
 }
 
+}  // namespace
+
+Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt) {
+  return damp(current, target, velocity, smoothTime, dt);
+}
+
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-  const float omega = 2.0f / std::max(0.0001f, smoothTime);
-  const float e = decay(omega * dt);
-  const float d = current - target;
-  const float u = (velocity + omega * d) * dt;
-  velocity = (velocity - omega * u) * e;
-  const float result = target + (d + u) * e;
-  if ((target - current) * (result - target) > 0.0f) {
-    velocity = 0.0f;
-    return target;
-  }
-  return result;
+  return damp(current, target, velocity, smoothTime, dt);
 }
 
 }  // namespace bc

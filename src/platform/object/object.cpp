@@ -88,8 +88,14 @@ Object* Object::find(std::string_view path) const {
   return const_cast<Object*>(cur);
 }
 
+void Object::countColliders(int delta) {
+  for (Object* o = this; o; o = o->parent_)
+    o->collidersBelow_ = static_cast<uint32_t>(static_cast<int64_t>(o->collidersBelow_) + delta);
+}
+
 void Object::adoptChild(std::unique_ptr<Object> child, size_t index) {
   child->parent_ = this;
+  if (child->collidersBelow_) countColliders(static_cast<int>(child->collidersBelow_));
   if (index >= children_.size())
     children_.push_back(std::move(child));
   else
@@ -103,6 +109,7 @@ std::unique_ptr<Object> Object::releaseChild(Object* child) {
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  if (owned->collidersBelow_) countColliders(-static_cast<int>(owned->collidersBelow_));
   return owned;
 }
 
@@ -134,6 +141,7 @@ void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  lookups_.clear();  // a miss may now be a hit, and an earlier T may now come first
   ref.onAttach();
   if (host_) host_->componentAttached(ref);
 }
@@ -147,7 +155,7 @@ size_t Object::componentIndex(const Component* c) const {
 // --- transform ---
 
 void Object::invalidateSubtree() {
-  worldDirty_ = true;
+  worldDirty_ = inverseDirty_ = true;
   for (auto& c : children_) c->invalidateSubtree();
 }
 
@@ -205,8 +213,17 @@ Vec3 Object::transformPoint(Vec3 local) const {
   return Vec3(localToWorld() * Vec4(local, 1));
 }
 
+const Mat4& Object::worldToLocal() const {
+  const Mat4& m = localToWorld();
+  if (inverseDirty_) {
+    inverse_ = glm::inverse(m);
+    inverseDirty_ = false;
+  }
+  return inverse_;
+}
+
 Vec3 Object::inverseTransformPoint(Vec3 world) const {
-  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
+  return Vec3(worldToLocal() * Vec4(world, 1));
 }
 
 void Object::setPosition(Vec3 p) {

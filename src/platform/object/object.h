@@ -86,6 +86,7 @@ class Object {
   const Mat4& localToWorld() const;
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
+  const Mat4& worldToLocal() const;
 
   // --- components ---
   template <class T, class... Args>
@@ -96,11 +97,18 @@ class Object {
     return ref;
   }
   void attach(std::unique_ptr<Component> c);
+  // The first component that is a T. Each answer (a miss too) is remembered until the next
+  // attach, so frames that ask every frame pay a dynamic_cast only once.
   template <class T>
   T* get() const {
+    const void* key = &kLookupKey<T>;
+    for (const Lookup& l : lookups_)
+      if (l.key == key) return static_cast<T*>(const_cast<void*>(l.found));
+    T* found = nullptr;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(c.get()))) break;
+    lookups_.push_back({key, found});
+    return found;
   }
   template <class T>
   T* getInChildren() const {
@@ -120,8 +128,19 @@ class Object {
   std::unique_ptr<Object> releaseChild(Object* child);
   void markDestroyed();
   void setHost(ObjectHost* h);
+  // Colliders registered with the host's physics in this object's subtree (the host counts
+  // them): a move of a subtree without any has nothing to mark.
+  uint32_t collidersBelow() const { return collidersBelow_; }
+  void countColliders(int delta);
 
  private:
+  template <class T>
+  static constexpr char kLookupKey = 0;  // its address names T
+  struct Lookup {
+    const void* key;
+    const void* found;
+  };
+
   void transformChanged();
   void invalidateSubtree();
 
@@ -134,13 +153,17 @@ class Object {
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<Lookup> lookups_;
+  uint32_t collidersBelow_ = 0;
 
   Vec3 localPos_{0};
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1};
   mutable Mat4 world_{1};
   mutable Quat worldRot_{1, 0, 0, 0};
+  mutable Mat4 inverse_{1};
   mutable bool worldDirty_ = true;
+  mutable bool inverseDirty_ = true;
 };
 
 }  // namespace bc

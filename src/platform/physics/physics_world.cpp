@@ -54,6 +54,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     dirtyFlag_.push_back(0);
   }
   c.slot = slot;
+  c.object().countColliders(1);
   dirtyFlag_[slot] = 0;
   // Inserted lazily: the collider's fields (size, centre) are bound after it is attached.
   dirtyFlag_[slot] = 1;
@@ -65,6 +66,7 @@ void PhysicsWorld::addBody(Body& b) {
 }
 
 void PhysicsWorld::markDirty(Object& obj) {
+  if (!obj.collidersBelow()) return;
   for (auto& comp : obj.components())
     if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot != UINT32_MAX) {
       if (!dirtyFlag_[c->slot]) {

@@ -31,22 +31,45 @@ MeshData cube() {
   return m;
 }
 
+// Two triangles for every cell of a grid of vertices laid out row by row from base, each row
+// cellsAcross + 1 vertices long, cellsUp rows of cells.
+void addGrid(MeshData& m, uint16_t base, int cellsAcross, int cellsUp) {
+  const int row = cellsAcross + 1;
+  for (int y = 0; y < cellsUp; ++y) {
+    for (int x = 0; x < cellsAcross; ++x) {
+      const auto a = static_cast<uint16_t>(base + y * row + x);
+      const auto b = static_cast<uint16_t>(a + 1);
+      const auto c = static_cast<uint16_t>(a + row);
+      const auto d = static_cast<uint16_t>(c + 1);
+      const uint16_t idx[] = {a, b, d, a, d, c};
+      m.indices.insert(m.indices.end(), idx, idx + 6);
+    }
+  }
+}
+
+// One row of the sphere-like shapes' lathe: a circle about y of radius r at angle phi from the
+// bottom pole, raised by lift, all at texture v. It has seg + 1 vertices: the seam's is doubled
+// so that u runs 0..1 around.
+void addRing(MeshData& m, int seg, float r, float phi, float lift, float v) {
+  for (int x = 0; x <= seg; ++x) {
+    const float u = x / float(seg);
+    const float theta = glm::two_pi<float>() * u;
+    const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta));
+    Vec3 p = n * r;
+    p.y += lift;
+    m.vertices.push_back({p, n, {u, v}});
+  }
+}
+
+constexpr int kRoundSegments = 32, kRoundRings = 16;  // around y, and from pole to pole
+
 MeshData plane() {
   MeshData m;
   constexpr int n = 10;
   for (int z = 0; z <= n; ++z)
     for (int x = 0; x <= n; ++x)
       m.vertices.push_back({{x - 5.0f, 0, z - 5.0f}, {0, 1, 0}, {x / float(n), z / float(n)}});
-  for (int z = 0; z < n; ++z) {
-    for (int x = 0; x < n; ++x) {
-      const auto a = static_cast<uint16_t>(z * (n + 1) + x);
-      const auto b = static_cast<uint16_t>(a + 1);
-      const auto c = static_cast<uint16_t>(a + n + 1);
-      const auto d = static_cast<uint16_t>(c + 1);
-      const uint16_t idx[] = {a, b, d, a, d, c};
-      m.indices.insert(m.indices.end(), idx, idx + 6);
-    }
-  }
+  addGrid(m, 0, n, n);
   return m;
 }
 
@@ -61,18 +84,14 @@ MeshData cylinder() {
   constexpr int seg = 24;
   const float r = 0.5f;
   const float tau = glm::two_pi<float>();
+  // The side: a bottom and a top vertex at each angle, so a grid one cell across.
   for (int i = 0; i <= seg; ++i) {
     const float a = tau * i / seg;
     const Vec3 n(std::cos(a), 0, std::sin(a));
     m.vertices.push_back({{n.x * r, -1, n.z * r}, n, {i / float(seg), 0}});
     m.vertices.push_back({{n.x * r, 1, n.z * r}, n, {i / float(seg), 1}});
   }
-  for (int i = 0; i < seg; ++i) {
-    const auto b = static_cast<uint16_t>(i * 2);
-    const uint16_t idx[] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3),
-                            b, static_cast<uint16_t>(b + 3), static_cast<uint16_t>(b + 2)};
-    m.indices.insert(m.indices.end(), idx, idx + 6);
-  }
+  addGrid(m, 0, 1, seg);
   for (float y : {-1.0f, 1.0f}) {
     const Vec3 n(0, y, 0);
     const auto centre = static_cast<uint16_t>(m.vertices.size());
@@ -93,61 +112,28 @@ MeshData cylinder() {
 
 MeshData sphere() {
   MeshData m;
-  constexpr int seg = 32, rings = 16;
-  const float r = 0.5f;
-  for (int y = 0; y <= rings; ++y) {
-    const float v = y / float(rings);
-    const float phi = glm::pi<float>() * v;  // from the bottom pole up
-    for (int x = 0; x <= seg; ++x) {
-      const float u = x / float(seg);
-      const float theta = glm::two_pi<float>() * u;
-      const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi),
-                   std::sin(phi) * std::sin(theta));
-      m.vertices.push_back({n * r, n, {u, v}});
-    }
+  for (int y = 0; y <= kRoundRings; ++y) {
+    const float v = y / float(kRoundRings);
+    addRing(m, kRoundSegments, 0.5f, glm::pi<float>() * v, 0, v);
   }
-  for (int y = 0; y < rings; ++y) {
-    for (int x = 0; x < seg; ++x) {
-      const auto a = static_cast<uint16_t>(y * (seg + 1) + x);
-      const auto b = static_cast<uint16_t>(a + 1);
-      const auto c = static_cast<uint16_t>(a + seg + 1);
-      const auto d = static_cast<uint16_t>(c + 1);
-      const uint16_t idx[] = {a, b, d, a, d, c};
-      m.indices.insert(m.indices.end(), idx, idx + 6);
-    }
-  }
+  addGrid(m, 0, kRoundSegments, kRoundRings);
   return m;
 }
 
 // A capsule: the sphere's two halves pulled apart by the cylinder's middle, radius 0.5, 2 tall.
+// The equator's ring stands twice, once for each half; v runs with the height.
 MeshData capsule() {
   MeshData m;
-  constexpr int seg = 32, rings = 16;  // rings of the sphere; the equator is doubled
   const float r = 0.5f;
-  for (int row = 0; row <= rings + 1; ++row) {
-    const bool upper = row > rings / 2;
+  for (int row = 0; row <= kRoundRings + 1; ++row) {
+    const bool upper = row > kRoundRings / 2;
     const int y = upper ? row - 1 : row;
-    const float phi = glm::pi<float>() * (y / float(rings));
+    const float phi = glm::pi<float>() * (y / float(kRoundRings));
     const float lift = upper ? 0.5f : -0.5f;
-    for (int x = 0; x <= seg; ++x) {
-      const float u = x / float(seg);
-      const float theta = glm::two_pi<float>() * u;
-      const Vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi),
-                   std::sin(phi) * std::sin(theta));
-      const Vec3 p = n * r + Vec3(0, lift, 0);
-      m.vertices.push_back({p, n, {u, (p.y + 1) * 0.5f}});
-    }
+    const float height = -std::cos(phi) * r + lift;
+    addRing(m, kRoundSegments, r, phi, lift, (height + 1) * 0.5f);
   }
-  for (int y = 0; y <= rings; ++y) {
-    for (int x = 0; x < seg; ++x) {
-      const auto a = static_cast<uint16_t>(y * (seg + 1) + x);
-      const auto b = static_cast<uint16_t>(a + 1);
-      const auto c = static_cast<uint16_t>(a + seg + 1);
-      const auto d = static_cast<uint16_t>(c + 1);
-      const uint16_t idx[] = {a, b, d, a, d, c};
-      m.indices.insert(m.indices.end(), idx, idx + 6);
-    }
-  }
+  addGrid(m, 0, kRoundSegments, kRoundRings + 1);
   return m;
 }
 
@@ -174,16 +160,7 @@ MeshData bevelCube() {
           m.vertices.push_back({inner + normal * r, normal, {i / float(n - 1), j / float(n - 1)}});
         }
       }
-      for (int j = 0; j + 1 < n; ++j) {
-        for (int i = 0; i + 1 < n; ++i) {
-          const auto a = static_cast<uint16_t>(base + j * n + i);
-          const auto b = static_cast<uint16_t>(a + 1);
-          const auto c = static_cast<uint16_t>(a + n);
-          const auto d = static_cast<uint16_t>(c + 1);
-          const uint16_t idx[] = {a, b, d, a, d, c};
-          m.indices.insert(m.indices.end(), idx, idx + 6);
-        }
-      }
+      addGrid(m, base, n - 1, n - 1);
     }
   }
   return m;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -12,13 +14,7 @@ namespace {
 // A scratch folder per test: CTest runs them in parallel.
 class DataRootTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("bc_data_root_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = bctest::testScratchDir("data_root"); }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path makeRoot(const fs::path& root) {
     fs::create_directories(root / "assets" / "scenes");

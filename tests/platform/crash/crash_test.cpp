@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/log/log.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -89,8 +90,7 @@ TEST(CrashHandler, ACrashWritesItsCauseAndABacktraceToTheLogBeforeDying) {
 }
 
 TEST(CrashHandler, BacktraceOfALiveThreadNamesItsCallers) {
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("bc_backtrace_" + std::to_string(getpid()) + ".txt");
+  const auto file = bctest::testScratchDir("crash") / "backtrace.txt";
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   bc::writeBacktrace(fd);

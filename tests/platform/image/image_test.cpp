@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "platform/image/sample_pictures.h"
+#include "support/scratch.h"
 
 namespace bc {
 namespace {
@@ -165,8 +165,7 @@ Image rgbRampAsRgba(int size) {
 }
 
 struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("bc_image_test_" + std::to_string(getpid()));
-  TempDir() { fs::create_directories(path); }
+  fs::path path = bctest::testScratchDir("image");
   ~TempDir() {
     std::error_code ignored;
     fs::remove_all(path, ignored);

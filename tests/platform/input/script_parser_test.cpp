@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/scratch.h"
 
 namespace bc {
 namespace {
@@ -116,10 +117,7 @@ TEST(ParseInputScript, BadLineNamesFileLineAndReason) {
 
 class LoadInputScript : public testing::Test {
  protected:
-  LoadInputScript() {
-    std::string pattern = (fs::path(testing::TempDir()) / "bc-input-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
+  LoadInputScript() : dir(bctest::testScratchDir("input_script")) {}
   ~LoadInputScript() override {
     std::error_code ec;
     fs::remove_all(dir, ec);

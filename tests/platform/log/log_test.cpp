@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 namespace bc {
 namespace {
 
@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::path(testing::TempDir()) / "bc-log-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
+  TempDir() : path_(bctest::testScratchDir("log")) {}
   ~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "platform/image/sample_pictures.h"
+#include "support/scratch.h"
 
 namespace bc {
 namespace {
@@ -92,8 +92,7 @@ std::string asText(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> pngBytes(const Image& image) {
-  const auto file =
-      std::filesystem::temp_directory_path() / ("bc_net_test_" + std::to_string(getpid()) + ".png");
+  const auto file = bctest::testScratchDir("http") / "picture.png";
   std::string error;
   std::vector<uint8_t> bytes;
   if (writePng(file, image, error)) {

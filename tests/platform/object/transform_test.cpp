@@ -110,4 +110,60 @@ TEST_F(TransformTest, ActiveInHierarchyFollowsEveryParent) {
   EXPECT_TRUE(c.activeInHierarchy());
 }
 
+// Lookups are remembered per object: a component attached later must still be found, and the
+// first of a kind stays the answer when a second one is attached.
+TEST_F(TransformTest, ComponentLookupSeesComponentsAttachedAfterIt) {
+  struct Base : bc::Component {};
+  struct First : Base {};
+  struct Second : Base {};
+  bc::Object& o = world.createObject("o");
+  EXPECT_EQ(o.get<Base>(), nullptr);
+  EXPECT_EQ(o.get<First>(), nullptr);
+  auto& second = o.add<Second>();
+  EXPECT_EQ(o.get<Base>(), &second) << "a remembered miss is forgotten on attach";
+  EXPECT_EQ(o.get<First>(), nullptr);
+  auto& first = o.add<First>();
+  EXPECT_EQ(o.get<First>(), &first);
+  EXPECT_EQ(o.get<Base>(), &second) << "the first attached of a kind comes first";
+  EXPECT_EQ(o.get<Second>(), &second);
+  bc::Object& child = world.createObject("c", &o);
+  EXPECT_EQ(o.getInChildren<First>(), &first);
+  auto& below = child.add<First>();
+  EXPECT_EQ(child.get<Base>(), &below);
+}
+
+// The inverse of a world matrix is kept until the pose changes: a parent that moved, turned or
+// scaled, or whose own parent moved, gives the new one.
+TEST_F(TransformTest, WorldPositionsUnderAParentThatChangedUseItsNewPose) {
+  bc::Object& grand = world.createObject("g");
+  bc::Object& parent = world.createObject("p", &grand);
+  bc::Object& child = world.createObject("c", &parent);
+  const std::pair<const char*, void (*)(bc::Object&, bc::Object&)> cases[] = {
+      {"moved",
+       [](bc::Object& p, bc::Object&) {
+         p.setPosition({10, 0, 0});
+       }},
+      {"turned",
+       [](bc::Object& p, bc::Object&) {
+         p.setEuler({0, 90, 0});
+       }},
+      {"scaled",
+       [](bc::Object& p, bc::Object&) {
+         p.setLocalScale({2, 2, 2});
+       }},
+      {"grandparent moved",
+       [](bc::Object&, bc::Object& g) {
+         g.setPosition({0, 5, 0});
+       }},
+  };
+  for (const auto& [how, change] : cases) {
+    child.setPosition({1, 2, 3});  // the parent's inverse is in use
+    change(parent, grand);
+    child.setPosition({1, 2, 3});
+    SCOPED_TRACE(how);
+    expectNear(child.position(), {1, 2, 3});
+    expectNear(parent.transformPoint(child.localPosition()), {1, 2, 3});
+  }
+}
+
 }  // namespace

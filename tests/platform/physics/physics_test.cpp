@@ -98,4 +98,46 @@ TEST_F(PhysicsTest, CollidersThatMoveAreFoundWhereTheyMovedTo) {
   EXPECT_EQ(thin->triggers, 1);
 }
 
+// A move marks the colliders below the moved object, whichever way they came under it: a volume
+// given its collider after load, one under a parent, and one moved under a new parent.
+TEST_F(PhysicsTest, CollidersBelowAMovedParentAreFoundWhereTheyMovedTo) {
+  bc::World& w = t.load(kTrack);
+  bc::Object& runner = *w.findByPath("/Runner");
+  runner.get<bc::Body>()->useGravity = false;
+  runner.setPosition({50, 0.5f, 50});
+  t.frames(2);
+  struct Case {
+    const char* how;
+    bool reparent;
+  } cases[] = {{"a collider attached under a parent after load", false},
+               {"a collider moved under a new parent", true}};
+  float x = 100;
+  for (const auto& c : cases) {
+    x += 100;
+    bc::Object& parent = w.createObject(std::string("Parent") + (c.reparent ? "B" : "A"));
+    parent.setPosition({x, 0, 0});
+    bc::Object& holder = w.createObject("Holder", c.reparent ? nullptr : &parent);
+    if (c.reparent) holder.setPosition({0, 0, -30});  // as a root; its local pose is kept below
+    bc::Object& volume = w.createObject("Volume", &holder);
+    auto& box = volume.add<bc::Collider>();
+    box.size = {2, 2, 2};
+    box.isTrigger = true;
+    auto& probe = volume.add<bctest::Probe>();
+    t.frames(2);  // indexed where it stands, far from the runner
+    if (c.reparent) {
+      holder.setParent(&parent, false);
+      holder.setLocalPosition({0, 0, 0});
+    }
+    parent.setPosition({50, 0.5f, 50});  // the runner stands here
+    t.frames(2);
+    EXPECT_EQ(probe.triggers, 1) << c.how;
+    EXPECT_EQ(parent.collidersBelow(), 1u) << c.how;
+  }
+  bc::Object& oldParent = *w.findByPath("/ParentA");
+  EXPECT_EQ(oldParent.collidersBelow(), 1u);
+  w.findByPath("/ParentA/Holder")->destroy();
+  t.frames(1);
+  EXPECT_EQ(oldParent.collidersBelow(), 0u) << "a destroyed subtree leaves the count";
+}
+
 }  // namespace

@@ -3,21 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/log/log.h"
+#include "support/scratch.h"
 
 namespace bc::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "bc-prefs-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
+  TempDir() : path_(bctest::testScratchDir("prefs")) {}
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

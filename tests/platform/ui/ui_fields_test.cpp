@@ -1,10 +1,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "support/scratch.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -13,7 +12,7 @@ namespace fs = std::filesystem;
 
 struct UiFieldsTest : bctest::UiFixture {
   UiFieldsTest() {
-    dir = fs::temp_directory_path() / ("bc_ui_fields_" + std::to_string(::getpid()));
+    dir = bctest::testScratchDir("ui_fields");
     fs::create_directories(dir / "pics");
     std::ofstream(dir / "pics/broken.png") << "not a png at all";
     std::ofstream(dir / "pics/notes.txt") << "hello";

@@ -17,6 +17,7 @@
 #include "music/encode.h"
 #include "music/master.h"
 #include "music/score.h"
+#include "support/scratch.h"
 
 namespace bc::music {
 namespace {
@@ -51,12 +52,7 @@ double rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
 
 class ScoreRender : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("bc_music_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = bctest::testScratchDir("music_render"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }

@@ -12,6 +12,7 @@
 
 #include "platform/math/euler.h"
 #include "stagebuilder/scene_writer.h"
+#include "support/scratch.h"
 
 namespace stagebuilder {
 namespace {
@@ -539,8 +540,7 @@ void PrintTo(const ErrorCase& c, std::ostream* os) {
 class DescriptionErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(DescriptionErrors, NameTheFileAndTheField) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "stagebuilder";
-  std::filesystem::create_directories(dir);
+  const auto dir = bctest::testScratchDir("stagebuilder");
   const std::string file = (dir / (std::string(GetParam().name) + ".json")).string();
   Json j = base();
   GetParam().edit(j);
@@ -558,8 +558,7 @@ TEST_P(DescriptionErrors, NameTheFileAndTheField) {
 
 // Text that is not JSON the reader can hold: the file and the place, not an abort.
 TEST(DescriptionFile, MalformedJsonNamesTheFileAndThePlace) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "stagebuilder";
-  std::filesystem::create_directories(dir);
+  const auto dir = bctest::testScratchDir("stagebuilder");
   const struct {
     std::string text;
     const char* where;
@@ -771,7 +770,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BeatTimes, ReadsTheBeatFileAndFillsInBetween) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / "grid.beats";
+  const auto file = bctest::testScratchDir("stagebuilder") / "grid.beats";
   std::ofstream(file) << "0.000000\n0.500000\n1.100000\n";
   const BeatTimes b = BeatTimes::load(file.string());
   EXPECT_EQ(b.count(), 3);
@@ -781,7 +780,7 @@ TEST(BeatTimes, ReadsTheBeatFileAndFillsInBetween) {
 }
 
 TEST(BeatTimes, BadLineNamesFileAndLine) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / "bad.beats";
+  const auto file = bctest::testScratchDir("stagebuilder") / "bad.beats";
   for (const char* text : {"0\n0.5\nhalf\n", "0\n0.5\n0.4\n"}) {
     std::ofstream(file) << text;
     try {
