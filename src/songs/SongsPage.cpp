@@ -36,10 +36,16 @@ bc::Text* label(const bc::Object& item, std::string_view name) {
   return child ? child->get<bc::Text>() : nullptr;
 }
 
-// "%s" in a source text replaced by `value`; the catalogue translates the pattern and keeps it.
-std::string with(const char* pattern, const std::string& value) {
+// Each "%s" in a source text replaced by the next value; the catalogue translates the pattern and
+// keeps them.
+std::string with(const char* pattern, const std::string& value, const std::string& second = {}) {
   std::string s = pattern;
-  if (auto at = s.find("%s"); at != std::string::npos) s.replace(at, 2, value);
+  std::size_t at = s.find("%s");
+  for (const std::string* v : {&value, &second}) {
+    if (at == std::string::npos) break;
+    s.replace(at, 2, *v);
+    at = s.find("%s", at + v->size());
+  }
   return s;
 }
 
@@ -140,6 +146,20 @@ void SongsPage::describe(bc::Fields<SongsPage>& f) {
 
 SongsPage::~SongsPage() {
   stopTapping();
+  // A file chosen in the dialog as the game closes is still imported: the player asked for it.
+  if (browse_.valid()) {
+    const std::string chosen = browse_.get();
+    if (!chosen.empty() && !importing() && !dataDir_.empty())
+      (void)songs::importSong(requestFor(chosen), dataDir_, assetDir_);
+  }
+}
+
+songs::ImportRequest SongsPage::requestFor(const std::filesystem::path& file) const {
+  songs::ImportRequest req;
+  req.file = file;
+  req.theme = themes_.empty() ? "stage1" : themes_[theme_];
+  req.difficulty = difficulty_;
+  return req;
 }
 
 void SongsPage::onCreate() {
@@ -184,11 +204,7 @@ void SongsPage::Browse() {
 
 void SongsPage::importFile(const std::filesystem::path& file) {
   if (importing() || dataDir_.empty()) return;
-  songs::ImportRequest req;
-  req.file = file;
-  req.theme = themes_.empty() ? "stage1" : themes_[theme_];
-  req.difficulty = difficulty_;
-  startJob(req, file.filename().string());
+  startJob(requestFor(file), file.filename().string());
 }
 
 void SongsPage::startJob(const songs::ImportRequest& request, const std::string& title) {
@@ -240,7 +256,8 @@ void SongsPage::startTapping(const std::string& scene) {
   std::string why;
   auto clip = services().assets->get<bc::AudioClip>("music/" + scene + ".ogg", why);
   if (!clip) {
-    setStatus(with(kRefused, why));
+    setStatus(kCannotPlay);
+    if (services().log) services().log->error("songs: " + why);
     return;
   }
   stopTapping();
@@ -325,8 +342,8 @@ void SongsPage::onUpdate() {
   if (!bc::resultReady(job_)) return;
   const songs::ImportResult r = job_.get();
   if (!r.ok) {
-    setStatus(with(kRefused, r.error));
-    if (services().log) services().log->info("songs: import refused: " + r.error);
+    setStatus(with(kRefused, r.file, r.error));
+    if (services().log) services().log->info("songs: import refused: " + r.file + ": " + r.error);
     return;
   }
   // The new stage is a scene from now on, without a restart.
