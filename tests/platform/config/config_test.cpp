@@ -4,18 +4,15 @@
 
 #include <fstream>
 
+#include "support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 struct ConfigTest : ::testing::Test {
   // One folder per test: CTest runs the cases of this suite in parallel processes.
-  fs::path dir = fs::path(BC_BINARY_DIR) / "test-scratch" / "config" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  fs::path dir = bctest::testScratchDir("config");
   fs::path write(const std::string& text, const std::string& name = "beatcar.toml") {
     std::ofstream(dir / name) << text;
     return dir / name;

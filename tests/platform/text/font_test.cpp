@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/text/utf8.h"
+#include "support/scratch.h"
 #include "text_test_support.h"
 
 namespace bc {
@@ -85,8 +86,7 @@ TEST(Font, LatinFontFallsBackToAnInstalledFaceForChinese) {
 }
 
 TEST(Font, OpenFailsWithAReasonForFilesThatAreNotFonts) {
-  const auto dir = std::filesystem::path(BC_BINARY_DIR) / "test-scratch" / "bc_font_test";
-  std::filesystem::create_directories(dir);
+  const auto dir = bctest::testScratchDir("font");
   const auto garbage = dir / "garbage.ttf";
   std::ofstream(garbage) << "this is not a font";
   const auto empty = dir / "empty.ttf";
