@@ -61,8 +61,8 @@ notice_server() {
 notice_server_args=(--www "$build_dir/generated/server/www" --port "${BC_NOTICE_PORT:-18480}")
 
 run_tests() {
-  local dir="$1"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  local dir="$1"; shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
 
 cmd="${1:-play}"
@@ -96,10 +96,12 @@ case "$cmd" in
     run_tests "$build_dir"
     ;;
   test-sanitize)
-    # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, then the whole suite.
+    # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, then the suite without
+    # the end-to-end walks (label e2e): they drive the same code as the unit and scene tests, only
+    # for longer, and run in the normal suite.
     ensure_packages run-packages.txt build-packages.txt test-packages.txt
     configure_and_build "${build_dir}-asan" -DBC_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "${build_dir}-asan"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "${build_dir}-asan" -LE e2e
     ;;
   build)
     ensure_packages run-packages.txt build-packages.txt test-packages.txt

@@ -45,7 +45,8 @@ void ShowPageManager::describe(bc::Fields<ShowPageManager>& f) {
   using S = ShowPageManager;
   f("startPage", &S::startPage)("helpLineObj", &S::helpLineObj)("HandTargetObj", &S::HandTargetObj);
   f("lineImage", &S::lineImage)("lineSprite0", &S::lineSprite0)("lineSprite1", &S::lineSprite1);
-  f("lifeImage", &S::lifeImage)("lifeSprite1", &S::lifeSprite1)("lifeFlg", &S::lifeFlg);
+  f("lifeButton", &S::lifeButton)("lifeImage", &S::lifeImage)("lifeSprite1", &S::lifeSprite1)(
+      "lifeFlg", &S::lifeFlg);
   f("testText", &S::testText);
   f("GameResult", &S::GameResult)("processSlider", &S::processSlider)("processFillObj",
                                                                       &S::processFillObj);
@@ -91,6 +92,8 @@ void ShowPageManager::onCreate() {
     lineImage->sprite = GmaeAtribute::isLineFlg ? lineSprite1 : lineSprite0;
 
   if (GmaeAtribute::isFirstStageTarget && HandTargetObj) startHandTarget();
+  // A practice fail goes back to its checkpoint by itself: there is no revive to buy.
+  if (GmaeAtribute::runKind == RunKind::Practice) setActive(lifeButton, false);
 
   if (processFillObj) process_Image = processFillObj->get<bc::UiImage>();
   if (processSlider) {
@@ -146,7 +149,7 @@ void ShowPageManager::LightClickHandler() {
 }
 
 void ShowPageManager::LifeClickHandler() {
-  if (lifeFlg) return;
+  if (lifeFlg || GmaeAtribute::runKind == RunKind::Practice) return;
   if (HintManager::instance)
     HintManager::instance->ShowDialog("本关增加1次复活?", "需花费100(5折)钻石", 100, true,
                                       [this] { openLifeFlg(); });

@@ -45,6 +45,7 @@ class ShowPageManager : public bc::Behaviour {
   int HandUpdateTimes = 0;
   bc::UiImage* lineImage = nullptr;
   std::shared_ptr<const bc::Picture> lineSprite0, lineSprite1;
+  bc::Object* lifeButton = nullptr;  // buys an extra revive; practice has none to buy
   bc::UiImage* lifeImage = nullptr;
   std::shared_ptr<const bc::Picture> lifeSprite1;
   bool lifeFlg = false;          // the extra revive was bought in this stage scene

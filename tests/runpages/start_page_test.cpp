@@ -145,6 +145,22 @@ TEST_F(RunPagesTest, ExtraReviveIsBoughtOnceForOneHundredDiamonds) {
   EXPECT_FALSE(dialogShown());
 }
 
+// A practice fail restarts by itself at its checkpoint: its run page offers no revive to buy, and
+// nothing is charged for one.
+TEST_F(RunPagesTest, PracticeHasNoExtraReviveToBuy) {
+  for (const int kind : {RunKind::Normal, RunKind::Practice}) {
+    const bool practice = kind == RunKind::Practice;
+    SCOPED_TRACE(practice ? "practice" : "normal");
+    bctest::resetGameStatics();
+    GmaeAtribute::runKind = kind;
+    openStage();
+    g.prefs().setInt("MainZuanshi", 100);
+    EXPECT_EQ(g.obj("/Canvas/LifeButton").activeSelf(), !practice);
+    pages->LifeClickHandler();
+    EXPECT_EQ(dialogShown(), !practice);
+  }
+}
+
 TEST_F(RunPagesTest, BackHomeGivesTheStartEnergyBack) {
   g.prefs().setInt("ItemDataFlg0", 1);
   g.prefs().setString("ShandianDate", "2026-01-01");

@@ -82,6 +82,10 @@ const Vec4 kUnlit{0.2f, 0.22f, 0.36f, 1};
 
 // The timing block's place on each page and the height of its fullest bar.
 constexpr float kTimingFailY = -150, kTimingSuccessY = -280, kTimingBarHeight = 56;
+// The result page: its panel (centred at y = 40 at full height), the headline's y, and how much
+// lower the fail page's headline and panel top sit (the height of the success page's star row).
+const Vec2 kPanelSize{960, 1480};
+constexpr float kHeadlineY = 620, kFailDrop = 240;
 
 // A pill button with an icon left of its caption; it calls `call` on `target`.
 Json button(const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 color,
@@ -170,8 +174,11 @@ Json runButtons() {
               "ShowPageManager.LineClickHandler");
   roundButton(run, "LightButton", Vec2(-100, -290), kHeadlightIcon, "车灯",
               "ShowPageManager.LightClickHandler");
-  roundButton(run, "LifeButton", Vec2(-100, -470), kHeartAddIcon, "复活",
+  // The extra revive's button with its shadow in one group, which practice hides.
+  Json life = stretch("LifeGroup");
+  roundButton(life, "LifeButton", Vec2(-100, -470), kHeartAddIcon, "复活",
               "ShowPageManager.LifeClickHandler");
+  scene::add(run, "children", std::move(life));
 
   // The tutorial hand of the first stage: shown and pulsed by the pages, never clicked.
   Json hand = rect("HandTarget", Vec2(0.5f, 0), Vec2(0, 480), Vec2(240, 240));
@@ -245,20 +252,31 @@ Json resultPage() {
   scene::add(page, "components", image(Vec4(0.02f, 0.024f, 0.047f, 1)));
   scene::add(page, "components", scene::component("AlphaGroup", {{"alpha", 0.0}}));
 
-  // One rounded panel carries the result; the page's fade shows the stage dimly around it.
-  const Vec2 size(960, 1480);
-  scene::add(page, "children", shadow("PanelShadow", kPageShape, Vec2(0.5f), Vec2(0, 40), size));
-  Json panel = rect("Panel", Vec2(0.5f), Vec2(0, 40), size);
-  scene::add(panel, "components", sprite(kPageShape, kPanel));
-  scene::add(page, "children", std::move(panel));
+  // One rounded panel carries the result; the page's fade shows the stage dimly around it. Each
+  // headline brings its own panel (drawn first): the fail page has no star row, so its panel and
+  // title sit lower by that row's height and no empty band opens under the title.
+  const float panelBottom = 40 - kPanelSize.y / 2;
+  auto headlineWithPanel = [&](const std::string& name, float y, float panelTop) {
+    Json head = rect(name, Vec2(0.5f), Vec2(0, y), Vec2(900, 180));
+    const Vec2 size(kPanelSize.x, panelTop - panelBottom);
+    const Vec2 at(0, (panelTop + panelBottom) / 2 - y);
+    scene::add(head, "children", shadow("PanelShadow", kPageShape, Vec2(0.5f), at, size));
+    Json panel = rect("Panel", Vec2(0.5f), at, size);
+    scene::add(panel, "components", sprite(kPageShape, kPanel));
+    scene::add(head, "children", std::move(panel));
+    return head;
+  };
+  const float fullTop = 40 + kPanelSize.y / 2;
 
-  Json failHead = rect("FailImage", Vec2(0.5f), Vec2(0, 620), Vec2(900, 180));
-  scene::add(failHead, "components", text("挑战失败", 92, Vec4(1, 0.45f, 0.4f, 1)));
+  Json failHead = headlineWithPanel("FailImage", kHeadlineY - kFailDrop, fullTop - kFailDrop);
+  Json failTitle = stretch("Title");
+  scene::add(failTitle, "components", text("挑战失败", 92, Vec4(1, 0.45f, 0.4f, 1)));
+  scene::add(failHead, "children", std::move(failTitle));
   scene::add(page, "children", std::move(failHead));
 
   // The success headline carries the burst behind the stars and the unlit sockets (shown with it,
   // drawn before the star row); the lit stars pop up over them as the page's tween scales them.
-  Json headline = rect("SuccessImage", Vec2(0.5f), Vec2(0, 620), Vec2(900, 180));
+  Json headline = headlineWithPanel("SuccessImage", kHeadlineY, fullTop);
   Json burst = picture("Burst", kBurstIcon, Vec2(0, -220), Vec2(600),
                        Vec4(kGold.x, kGold.y, kGold.z, 0.45f));
   scene::add(burst, "components", scene::component("SuccessBurst"));
@@ -440,39 +458,41 @@ scene::Json runPagesCanvas(const StageDescription& stage, const std::string& gui
 
   const std::string c = kCanvasPath;
   const std::string r = c + "/GameResult";
-  scene::add(canvas, "components",
-             scene::component("ShowPageManager", {{"startPage", c + "/StartPage"},
-                                                  {"helpLineObj", guideLinePath},
-                                                  {"HandTargetObj", c + "/RunUI/HandTarget"},
-                                                  {"lineImage", c + "/RunUI/LineButton/Icon"},
-                                                  {"lineSprite0", kGuideIcon},
-                                                  {"lineSprite1", kGuideOnIcon},
-                                                  {"lifeImage", c + "/RunUI/LifeButton/Icon"},
-                                                  {"lifeSprite1", kHeartIcon},
-                                                  {"testText", c + "/RunUI/StarCounter"},
-                                                  {"GameResult", r},
-                                                  {"processSlider", r + "/Process"},
-                                                  {"processFillObj", r + "/Process/Fill"},
-                                                  {"proText", r + "/ProText"},
-                                                  {"resultInfoText", r + "/ResultInfo"},
-                                                  {"starsObj", r + "/StarsRow"},
-                                                  {"FailButtons", r + "/FailButtons"},
-                                                  {"SuccessButtons", r + "/SuccessButtons"},
-                                                  {"FailImage", r + "/FailImage"},
-                                                  {"SuccessImage", r + "/SuccessImage"},
-                                                  {"AwardObj", r + "/AwardObj"},
-                                                  {"Award1", r + "/AwardObj/Award1"},
-                                                  {"Award2", r + "/AwardObj/Award2"},
-                                                  {"starSprite", kStarIcon},
-                                                  {"ShandianSprite", kEnergyIcon},
-                                                  {"ZuanshiSprite", kDiamondIcon},
-                                                  {"FuhuoSprite", kHeartIcon},
-                                                  {"timingObj", r + "/Timing"},
-                                                  {"timingBars", r + "/Timing/Bars"},
-                                                  {"timingText", r + "/Timing/Mean"},
-                                                  {"timingBarHeight", kTimingBarHeight},
-                                                  {"timingFailY", kTimingFailY},
-                                                  {"timingSuccessY", kTimingSuccessY}}));
+  scene::add(
+      canvas, "components",
+      scene::component("ShowPageManager", {{"startPage", c + "/StartPage"},
+                                           {"helpLineObj", guideLinePath},
+                                           {"HandTargetObj", c + "/RunUI/HandTarget"},
+                                           {"lineImage", c + "/RunUI/LineButton/Icon"},
+                                           {"lineSprite0", kGuideIcon},
+                                           {"lineSprite1", kGuideOnIcon},
+                                           {"lifeButton", c + "/RunUI/LifeGroup"},
+                                           {"lifeImage", c + "/RunUI/LifeGroup/LifeButton/Icon"},
+                                           {"lifeSprite1", kHeartIcon},
+                                           {"testText", c + "/RunUI/StarCounter"},
+                                           {"GameResult", r},
+                                           {"processSlider", r + "/Process"},
+                                           {"processFillObj", r + "/Process/Fill"},
+                                           {"proText", r + "/ProText"},
+                                           {"resultInfoText", r + "/ResultInfo"},
+                                           {"starsObj", r + "/StarsRow"},
+                                           {"FailButtons", r + "/FailButtons"},
+                                           {"SuccessButtons", r + "/SuccessButtons"},
+                                           {"FailImage", r + "/FailImage"},
+                                           {"SuccessImage", r + "/SuccessImage"},
+                                           {"AwardObj", r + "/AwardObj"},
+                                           {"Award1", r + "/AwardObj/Award1"},
+                                           {"Award2", r + "/AwardObj/Award2"},
+                                           {"starSprite", kStarIcon},
+                                           {"ShandianSprite", kEnergyIcon},
+                                           {"ZuanshiSprite", kDiamondIcon},
+                                           {"FuhuoSprite", kHeartIcon},
+                                           {"timingObj", r + "/Timing"},
+                                           {"timingBars", r + "/Timing/Bars"},
+                                           {"timingText", r + "/Timing/Mean"},
+                                           {"timingBarHeight", kTimingBarHeight},
+                                           {"timingFailY", kTimingFailY},
+                                           {"timingSuccessY", kTimingSuccessY}}));
   scene::add(canvas, "components", scene::component("ButtonController"));
   return canvas;
 }

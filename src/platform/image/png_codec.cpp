@@ -158,11 +158,10 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error
   png.image.width = static_cast<png_uint_32>(image.width);
   png.image.height = static_cast<png_uint_32>(image.height);
   png.image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(png.image, size, 0, image.rgba.data(), 0, nullptr)) {
-    error = std::string("PNG: ") + png.image.message;
-    return false;
-  }
+  // Screenshots are written many a run (the frame tests save one every few seconds of a stage):
+  // speed over size, and one pass into a buffer of the largest size instead of measuring first.
+  png.image.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png.image);
   out.resize(size);
   if (!png_image_write_to_memory(&png.image, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
     error = std::string("PNG: ") + png.image.message;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -126,30 +127,43 @@ TEST_F(ScoreRender, MasteringReachesTheLoudnessUnderTheTruePeakCeiling) {
 }
 
 // Every track of the game, as the build shipped it: decoded, measured, and the figures written
-// beside it match.
-TEST(ShippedMusic, EveryTrackMeasuresMinus14LufsUnderMinus1Dbtp) {
-  int tracks = 0;
-  for (const auto& entry : fs::directory_iterator(fs::path(BC_GENERATED_DIR) / "music")) {
-    if (entry.path().extension() != ".ogg") continue;
-    ++tracks;
-    SCOPED_TRACE(entry.path().filename().string());
-    const Loudness l = measure(read_ogg(entry.path().string()));
-    EXPECT_NEAR(l.integratedLufs, -14, 1);
-    EXPECT_LT(l.truePeakDbtp, -1);
-    // Not muffled: the band above 2 kHz carries a fair share of the energy.
-    EXPECT_GT(l.highBandDb, -20);
-    std::ifstream in(fs::path(entry.path()).replace_extension(".loudness.json"));
-    ASSERT_TRUE(in) << "no loudness figures beside the track";
-    std::stringstream text;
-    text << in.rdbuf();
-    char lufs[64];
-    std::snprintf(lufs, sizeof lufs, "\"integrated_lufs\": %.2f", l.integratedLufs);
-    EXPECT_THAT(text.str(), HasSubstr(lufs));
-    EXPECT_THAT(text.str(),
-                HasSubstr("\"sections\": [\n    {\"name\": \"intro\", \"start_s\": 0.00"));
-  }
-  EXPECT_GE(tracks, 6);
+// beside it match. One case a track, so the tracks are measured side by side.
+std::vector<std::string> shippedTracks() {
+  std::vector<std::string> names;
+  const fs::path dir = fs::path(BC_GENERATED_DIR) / "music";
+  if (fs::is_directory(dir))
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".ogg") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
+
+TEST(ShippedMusic, TheBuildRenderedTheTracks) {
+  EXPECT_GE(shippedTracks().size(), 6u);
+}
+
+class ShippedTrack : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedTrack, MeasuresMinus14LufsUnderMinus1Dbtp) {
+  const fs::path track = fs::path(BC_GENERATED_DIR) / "music" / (GetParam() + ".ogg");
+  const Loudness l = measure(read_ogg(track.string()));
+  EXPECT_NEAR(l.integratedLufs, -14, 1);
+  EXPECT_LT(l.truePeakDbtp, -1);
+  // Not muffled: the band above 2 kHz carries a fair share of the energy.
+  EXPECT_GT(l.highBandDb, -20);
+  std::ifstream in(fs::path(track).replace_extension(".loudness.json"));
+  ASSERT_TRUE(in) << "no loudness figures beside the track";
+  std::stringstream text;
+  text << in.rdbuf();
+  char lufs[64];
+  std::snprintf(lufs, sizeof lufs, "\"integrated_lufs\": %.2f", l.integratedLufs);
+  EXPECT_THAT(text.str(), HasSubstr(lufs));
+  EXPECT_THAT(text.str(),
+              HasSubstr("\"sections\": [\n    {\"name\": \"intro\", \"start_s\": 0.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedTrack, ::testing::ValuesIn(shippedTracks()),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(ScoreRender, MissingSoundfontIsAnError) {
   const Score score = parse_score(kTwoBars, "two.score");
