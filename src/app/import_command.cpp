@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "import/song_import.h"
+#include "platform/lang/catalogue.h"
 
 namespace beatcar {
 
@@ -32,7 +33,11 @@ int runImport(const Options& opt, const std::filesystem::path& dataDir,
   }
   const songs::ImportResult r = songs::importSong(req, dataDir, assetDir);
   if (!r.ok) {
-    std::fprintf(stderr, "beatcar: cannot import %s\n", r.error.c_str());
+    // The reason is a game text; the terminal gets it in English where the catalogue has it.
+    std::string poError;
+    const auto en = bc::Catalogue::loadPo(assetDir / "lang" / "en.po", poError);
+    const std::string& reason = en ? en->translate(r.error) : r.error;
+    std::fprintf(stderr, "beatcar: cannot import %s: %s\n", r.file.c_str(), reason.c_str());
     return 1;
   }
   std::fprintf(stderr, "beatcar: %.2f bpm, %d turns\n", r.bpm, r.turns);

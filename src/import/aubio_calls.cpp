@@ -16,7 +16,7 @@ template <class Fn>
 bool bind(void* lib, const char* name, Fn& fn, std::string& error) {
   void* sym = dlsym(lib, name);
   if (!sym) {
-    error = std::string("the beat tracker library lacks ") + name;
+    error = std::string("节拍检测库缺少 ") + name;
     return false;
   }
   fn = reinterpret_cast<Fn>(sym);
@@ -30,8 +30,7 @@ Opened open() {
   for (const char* name : {"libaubio.so.5", "libaubio.so"})
     if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
   if (!lib) {
-    const char* why = dlerror();
-    o.error = std::string("the beat tracker (libaubio5) is not installed: ") + (why ? why : "");
+    o.error = "节拍检测库（libaubio5）没有安装";
     return o;
   }
   AubioCalls& c = o.calls;

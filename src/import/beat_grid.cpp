@@ -77,7 +77,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
   {
     aubio_tempo_t* tempo = aubio->newTempo("default", kTempoWindow, kTempoHop, urate);
     if (!tempo) {
-      error = "the beat tracker did not start";
+      error = "节拍检测无法启动";
       return std::nullopt;
     }
     eachHop(*aubio, mono, kTempoHop, [&](fvec_t* in, fvec_t* out) {
@@ -90,7 +90,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
   {
     aubio_onset_t* onset = aubio->newOnset("default", kOnsetWindow, kOnsetHop, urate);
     if (!onset) {
-      error = "the onset detector did not start";
+      error = "起音检测无法启动";
       return std::nullopt;
     }
     aubio->onsetSetMinioiMs(onset, 50);
@@ -117,7 +117,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
     p0 = median(gaps);
   }
   if (p0 < 60.0 / 300 || p0 > 60.0 / 40 || grid.onsets.size() < 8) {
-    error = "no steady beat could be found in this song";
+    error = "这首歌里找不到稳定的节拍";
     return std::nullopt;
   }
   std::optional<Line> line = Line{0, p0};
@@ -147,7 +147,7 @@ std::optional<BeatGrid> findBeatGrid(const std::vector<float>& mono, int rate, s
     for (const Onset& o : grid.onsets) total += std::min(4.0, static_cast<double>(o.strength));
     // Attacks at random moments add up to about the square root of their number.
     if (bestScore < 0.15 * total) {
-      error = "no steady beat could be found in this song";
+      error = "这首歌里找不到稳定的节拍";
       return std::nullopt;
     }
     line->p = bestP;

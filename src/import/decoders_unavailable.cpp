@@ -7,8 +7,7 @@
 namespace songs {
 
 namespace {
-constexpr const char* kNoDecoders =
-    "this build cannot decode songs (no libsndfile / libmpg123 here); import it on the desktop";
+constexpr const char* kNoDecoders = "这个版本不能解码歌曲：请在电脑版里导入";
 }
 
 ChildResult runIsolated(const std::function<ChildResult()>&, double, std::size_t) {

@@ -50,7 +50,7 @@ bool readAll(int fd, void* data, std::size_t size, int timeoutMs, std::string& e
     const int r = ::poll(&pfd, 1, timeoutMs);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) {
-      error = "the decoder took too long on this file";
+      error = "解码这个文件用时太久";
       return false;
     }
     const ssize_t n = ::read(fd, p, size);
@@ -75,7 +75,7 @@ bool readAll(int fd, void* data, std::size_t size, int timeoutMs, std::string& e
   } catch (const std::exception& e) {
     r = {false, e.what(), {}};
   } catch (...) {
-    r = {false, "the decoder failed", {}};
+    r = {false, "解码失败", {}};
   }
   Header h;
   h.ok = r.ok ? 1 : 0;
@@ -95,12 +95,12 @@ ChildResult runIsolated(const std::function<ChildResult()>& work, double timeout
   if (maxFloats == 0)
     maxFloats = static_cast<std::size_t>(kMaxDecodeSeconds * kGameRate) + kGameRate;
   int fds[2];
-  if (::pipe(fds) != 0) return {false, "cannot start the decoder (no pipe)", {}};
+  if (::pipe(fds) != 0) return {false, "无法启动解码器", {}};
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(fds[0]);
     ::close(fds[1]);
-    return {false, "cannot start the decoder (fork failed)", {}};
+    return {false, "无法启动解码器", {}};
   }
   if (pid == 0) {
     ::close(fds[0]);
@@ -114,7 +114,7 @@ ChildResult runIsolated(const std::function<ChildResult()>& work, double timeout
   bool got = readAll(fds[0], &h, sizeof h, timeoutMs, why);
   if (got && (h.magic != kMagic || (h.ok && h.count > maxFloats) || (!h.ok && h.count > 4096))) {
     got = false;
-    why = "the decoder answered nonsense";
+    why = "解码器送回了无效的数据";
   }
   if (got && h.ok) {
     result.mono.resize(h.count);
@@ -133,12 +133,12 @@ ChildResult runIsolated(const std::function<ChildResult()>& work, double timeout
     result.ok = false;
     result.mono.clear();
     if (why.empty() && WIFSIGNALED(status))
-      why = std::string("the decoder crashed on this file (") + strsignal(WTERMSIG(status)) + ")";
+      why = "解码器在这个文件上崩溃了（信号 " + std::to_string(WTERMSIG(status)) + "）";
     else if (why.empty())
-      why = "the decoder stopped on this file";
+      why = "解码器在这个文件上中止了";
     result.error = why;
   } else if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
-    result = {false, "the decoder crashed on this file", {}};
+    result = {false, "解码器在这个文件上崩溃了", {}};
   }
   return result;
 }
@@ -150,13 +150,12 @@ ChildResult decodeAndCopy(std::span<const std::byte> bytes, const std::filesyste
   const double seconds = song.seconds();
   if (seconds < kMinSeconds || seconds > kMaxSeconds) {
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "the song lasts %.0f s; a song must last from 30 seconds to 10 minutes",
+    std::snprintf(text, sizeof text, "歌曲长 %.0f 秒，一首歌须在 30 秒到 10 分钟之间",
                   std::floor(seconds));
     return {false, text, {}};
   }
   const std::vector<float> pcm = resampleTo(song, kGameRate);
-  if (pcm.empty()) return {false, "the song could not be resampled", {}};
+  if (pcm.empty()) return {false, "无法转换歌曲的采样率", {}};
   song.samples = {};
 
   SF_INFO info{};
@@ -164,7 +163,7 @@ ChildResult decodeAndCopy(std::span<const std::byte> bytes, const std::filesyste
   info.channels = song.channels;
   info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   SNDFILE* out = sf_open(oggOut.c_str(), SFM_WRITE, &info);
-  if (!out) return {false, "cannot write the song's copy in the data folder", {}};
+  if (!out) return {false, "无法在数据文件夹里写入歌曲的副本", {}};
   double quality = 0.5;
   sf_command(out, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
   const auto frames = static_cast<sf_count_t>(pcm.size() / static_cast<std::size_t>(song.channels));
@@ -177,7 +176,7 @@ ChildResult decodeAndCopy(std::span<const std::byte> bytes, const std::filesyste
   }
   const int closeRc = sf_close(out);
   if (written != frames || closeRc != 0)
-    return {false, "cannot write the song's copy in the data folder (disk full?)", {}};
+    return {false, "无法在数据文件夹里写入歌曲的副本（磁盘满了？）", {}};
 
   ChildResult r;
   r.ok = true;

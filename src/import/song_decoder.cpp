@@ -48,13 +48,13 @@ sf_count_t memTell(void* user) {
 
 bool checkShape(int channels, int rate, std::string& error) {
   if (channels < 1 || channels > kMaxChannels) {
-    error = "it has " + std::to_string(channels) + " channels; a song has 1 to " +
-            std::to_string(kMaxChannels);
+    error = "它有 " + std::to_string(channels) + " 个声道，一首歌只能有 1 到 " +
+            std::to_string(kMaxChannels) + " 个";
     return false;
   }
   if (rate < kMinRate || rate > kMaxRate) {
-    error = "its sample rate " + std::to_string(rate) + " Hz is outside " +
-            std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + " Hz";
+    error = "采样率 " + std::to_string(rate) + " Hz 不在 " + std::to_string(kMinRate) + " 到 " +
+            std::to_string(kMaxRate) + " Hz 之间";
     return false;
   }
   return true;
@@ -77,9 +77,9 @@ bool appendFrames(const float* in, std::size_t frames, int channels, DecodedSong
   return out.seconds() <= kMaxDecodeSeconds;
 }
 
-constexpr const char* kTooLong = "the song lasts more than 10 minutes";
-constexpr const char* kCutShort =
-    "the file is cut short (its header promises more sound than it holds)";
+constexpr const char* kTooLong = "歌曲超过 10 分钟";
+constexpr const char* kCutShort = "文件不完整（文件头写的声音比文件里的多）";
+constexpr const char* kNotMusic = "这不是能读取的音乐文件（OGG、WAV、FLAC 或 MP3）";
 
 bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::string& error) {
   MemoryFile file{bytes};
@@ -87,7 +87,7 @@ bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::
   SF_INFO info{};
   SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
   if (!sf) {
-    error = "it is not a music file we can read (OGG, WAV, FLAC or MP3)";
+    error = kNotMusic;
     return false;
   }
   struct Closer {
@@ -111,8 +111,8 @@ bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::
   // The header's length is only a hint: it can lie either way, and the decode loop bounds itself.
   if (info.frames > 0 && info.frames != SF_COUNT_MAX &&
       static_cast<double>(info.frames) / info.samplerate > kMaxDecodeSeconds) {
-    error = "the song lasts " + std::to_string(info.frames / info.samplerate) +
-            " s; a song must last from 30 seconds to 10 minutes";
+    error = "歌曲长 " + std::to_string(info.frames / info.samplerate) +
+            " 秒，一首歌须在 30 秒到 10 分钟之间";
     return false;
   }
   out.channels = std::min(info.channels, 2);
@@ -127,7 +127,7 @@ bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::
     }
   }
   if (sf_error(sf) != SF_ERR_NO_ERROR) {
-    error = std::string("the file is damaged (") + sf_strerror(sf) + ")";
+    error = "文件已损坏";
     return false;
   }
   // A file cut short reads as a shorter song without any error; its header still tells.
@@ -151,7 +151,7 @@ bool decodeWithMpg123(std::span<const std::byte> bytes, DecodedSong& out, std::s
   int rc = MPG123_OK;
   mpg123_handle* mh = mpg123_new(nullptr, &rc);
   if (!mh) {
-    error = "the MP3 decoder did not start";
+    error = "MP3 解码器无法启动";
     return false;
   }
   struct Closer {
@@ -170,7 +170,7 @@ bool decodeWithMpg123(std::span<const std::byte> bytes, DecodedSong& out, std::s
   if (mpg123_open_feed(mh) != MPG123_OK ||
       mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
           MPG123_OK) {
-    error = "the MP3 decoder refused the file";
+    error = "MP3 解码器读不了这个文件";
     return false;
   }
   std::vector<unsigned char> block(1 << 16);
@@ -183,7 +183,7 @@ bool decodeWithMpg123(std::span<const std::byte> bytes, DecodedSong& out, std::s
       int ch = 0, enc = 0;
       mpg123_getformat(mh, &rate, &ch, &enc);
       if (channels && (ch != channels || rate != out.rate)) {
-        error = "its format changes in the middle";
+        error = "文件的格式中途变了";
         return false;
       }
       if (!checkShape(ch, static_cast<int>(rate), error)) return false;
@@ -205,11 +205,11 @@ bool decodeWithMpg123(std::span<const std::byte> bytes, DecodedSong& out, std::s
     if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) break;
     // A damaged frame late in a long file still leaves the song before it; early, nothing.
     if (out.seconds() > 0) break;
-    error = std::string("the MP3 is damaged (") + mpg123_plain_strerror(rc) + ")";
+    error = "MP3 文件已损坏";
     return false;
   }
   if (!channels) {
-    error = "it is not a music file we can read (OGG, WAV, FLAC or MP3)";
+    error = kNotMusic;
     return false;
   }
   return true;
@@ -220,11 +220,11 @@ bool decodeWithMpg123(std::span<const std::byte> bytes, DecodedSong& out, std::s
 bool decodeSong(std::span<const std::byte> bytes, DecodedSong& out, std::string& error) {
   out = {};
   if (bytes.empty()) {
-    error = "the file is empty";
+    error = "文件是空的";
     return false;
   }
   if (bytes.size() > kMaxFileBytes) {
-    error = "the file is larger than 256 MB";
+    error = "文件超过 256 MB";
     return false;
   }
   bool ok = false;
@@ -238,7 +238,7 @@ bool decodeSong(std::span<const std::byte> bytes, DecodedSong& out, std::string&
     return false;
   }
   if (out.samples.empty()) {
-    error = "the file holds no sound";
+    error = "文件里没有声音";
     return false;
   }
   return true;

@@ -90,21 +90,22 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
   const std::string name = req.file.filename().string();
   auto fail = [&](const std::string& why) {
     r.ok = false;
-    r.error = name + ": " + why;
+    r.file = name;
+    r.error = why;
     return r;
   };
 
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(req.file, ec)) return fail("no such file");
+  if (!std::filesystem::is_regular_file(req.file, ec)) return fail("找不到这个文件");
   const auto size = std::filesystem::file_size(req.file, ec);
-  if (ec) return fail("cannot be read");
-  if (size == 0) return fail("the file is empty");
-  if (size > kMaxFileBytes) return fail("the file is larger than 256 MB");
+  if (ec) return fail("文件无法读取");
+  if (size == 0) return fail("文件是空的");
+  if (size > kMaxFileBytes) return fail("文件超过 256 MB");
   std::vector<std::byte> bytes(static_cast<std::size_t>(size));
   {
     std::ifstream in(req.file, std::ios::binary);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return fail("cannot be read");
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return fail("文件无法读取");
   }
   const std::string scene = isSongScene(req.scene) ? req.scene : songSceneName(bytes);
 
@@ -112,7 +113,7 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
   Scratch scratch{paths.root / (".partial-" + std::to_string(::getpid()))};
   std::filesystem::remove_all(scratch.dir, ec);
   std::filesystem::create_directories(scratch.dir, ec);
-  if (ec) return fail("cannot write in the data folder");
+  if (ec) return fail("无法写入数据文件夹");
   const auto ogg = scratch.dir / (scene + ".ogg");
 
   ChildResult decoded = decodeIsolated(bytes, ogg);
@@ -126,12 +127,12 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
   if (req.tempoFactor != 1) grid->scaleTempo(req.tempoFactor);
   if (!req.beatTaps.empty()) {
     auto tapped = gridFromTaps(*grid, req.beatTaps);
-    if (!tapped) return fail("the taps along the beat keep no steady tempo");
+    if (!tapped) return fail("跟拍的点击没有稳定的节奏");
     grid = tapped;
   }
   if (req.grid) {
     if (!(req.grid->period >= 60.0 / 300 && req.grid->period <= 60.0 / 40))
-      return fail("the chosen tempo is outside 40 to 300 bpm");
+      return fail("选定的速度不在 40 到 300 BPM 之间");
     grid->period = req.grid->period;
     grid->first = req.grid->first - std::floor(req.grid->first / grid->period) * grid->period;
   }
@@ -161,13 +162,13 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
           cover,
           drawSongCover(*grid, built.description, themeCoverPicture(built.description, assetDir)),
           coverError))
-    return fail("cannot write in the data folder (disk full?)");
+    return fail("无法写入数据文件夹（磁盘满了？）");
   replaceText(built.scene, built.themeCover, "icons/" + scene + ".png");
 
   const auto stage = scratch.dir / (scene + ".json");
   const auto description = scratch.dir / (scene + ".description.json");
   if (!writeJson(stage, built.scene) || !writeJson(description, built.description))
-    return fail("cannot write in the data folder (disk full?)");
+    return fail("无法写入数据文件夹（磁盘满了？）");
   for (const auto& dir : {paths.music, paths.stages, paths.descriptions, paths.covers})
     std::filesystem::create_directories(dir, ec);
   // The description goes last: a song is listed only once its music and stage are in place.
@@ -175,7 +176,7 @@ ImportResult importSong(const ImportRequest& req, const std::filesystem::path& d
   if (!ec) std::filesystem::rename(cover, paths.covers / (scene + ".png"), ec);
   if (!ec) std::filesystem::rename(stage, paths.stages / (scene + ".json"), ec);
   if (!ec) std::filesystem::rename(description, paths.descriptions / (scene + ".json"), ec);
-  if (ec) return fail("cannot write in the data folder (" + ec.message() + ")");
+  if (ec) return fail("无法写入数据文件夹");
 
   r.ok = true;
   r.scene = scene;
@@ -199,11 +200,16 @@ std::optional<ImportRequest> relayRequest(const std::filesystem::path& dataDir,
   ImportRequest r;
   r.file = paths.music / (scene + ".ogg");
   r.scene = scene;
-  r.title = d.value("title", scene);
-  r.theme = d.value("theme", "stage1");
-  if (auto it = d.find("song"); it != d.end() && it->is_object()) {
-    r.difficulty = parseDifficulty(it->value("difficulty", "normal")).value_or(Difficulty::Normal);
-    r.sourceName = it->value("file", "");
+  try {
+    r.title = d.value("title", scene);
+    r.theme = d.value("theme", "stage1");
+    if (auto it = d.find("song"); it != d.end() && it->is_object()) {
+      r.difficulty =
+          parseDifficulty(it->value("difficulty", "normal")).value_or(Difficulty::Normal);
+      r.sourceName = it->value("file", "");
+    }
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;  // a damaged description
   }
   return r;
 }

@@ -40,7 +40,8 @@ std::optional<ImportRequest> relayRequest(const std::filesystem::path& dataDir,
 
 struct ImportResult {
   bool ok = false;
-  std::string error;  // for the player: "<file name>: <reason>"
+  std::string file;   // the file's name
+  std::string error;  // why it was refused: a game text (Chinese; the catalogue translates it)
   std::string scene;
   double bpm = 0;
   int turns = 0;

@@ -48,14 +48,18 @@ std::vector<SongEntry> listSongs(const std::filesystem::path& dataDir) {
     if (!d.is_object()) continue;  // a damaged description hides its song, nothing more
     SongEntry s;
     s.scene = scene;
-    s.title = d.value("title", scene);
-    s.theme = d.value("theme", "");
-    if (auto it = d.find("song"); it != d.end() && it->is_object()) {
-      s.difficulty = it->value("difficulty", "");
-      s.bpm = it->value("bpm", 0.0);
-      s.seconds = it->value("seconds", 0.0);
-      s.firstBeat = it->value("firstBeat", 0.0);
-      s.period = it->value("period", s.bpm > 0 ? 60 / s.bpm : 0.0);
+    try {
+      s.title = d.value("title", scene);
+      s.theme = d.value("theme", "");
+      if (auto it = d.find("song"); it != d.end() && it->is_object()) {
+        s.difficulty = it->value("difficulty", "");
+        s.bpm = it->value("bpm", 0.0);
+        s.seconds = it->value("seconds", 0.0);
+        s.firstBeat = it->value("firstBeat", 0.0);
+        s.period = it->value("period", s.bpm > 0 ? 60 / s.bpm : 0.0);
+      }
+    } catch (const nlohmann::json::exception&) {
+      continue;  // a value of the wrong type: damaged too
     }
     out.push_back(std::move(s));
   }

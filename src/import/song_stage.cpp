@@ -233,11 +233,11 @@ Json loadTheme(const std::string& theme, const std::filesystem::path& assetDir) 
   if (std::find(names.begin(), names.end(), theme) == names.end()) {
     std::string list;
     for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-    throw std::runtime_error("there is no theme '" + theme + "' (themes: " + list + ")");
+    throw std::runtime_error("没有主题“" + theme + "”（可选：" + list + "）");
   }
   std::ifstream in(assetDir / "stages" / (theme + ".json"));
   Json j = Json::parse(in, nullptr, false);
-  if (!j.is_object()) throw std::runtime_error("the theme '" + theme + "' cannot be read");
+  if (!j.is_object()) throw std::runtime_error("主题“" + theme + "”无法读取");
   return j;
 }
 
@@ -296,8 +296,7 @@ BuiltStage buildSongStage(const std::string& scene, const std::string& title, co
   const auto templates = stagebuilder::templatesIn(assetDir);
   BuiltStage out;
   for (int attempt = 0; attempt < 400; ++attempt) {
-    if (layout.turns.size() < 4)
-      throw std::runtime_error("the song leaves too few beats to lay a track on");
+    if (layout.turns.size() < 4) throw std::runtime_error("这首歌的节拍太少，铺不出赛道");
     Json d = describe(scene, title, themeJson, layout);
     d["theme"] = theme;  // kept beside the song; the builder does not read it
     Json forBuilder = d;
@@ -310,8 +309,7 @@ BuiltStage buildSongStage(const std::string& scene, const std::string& title, co
       return out;
     } catch (const std::exception& e) {
       const auto fault = faultOf(e.what());
-      if (!fault)
-        throw std::runtime_error(std::string("the stage could not be built: ") + e.what());
+      if (!fault) throw std::runtime_error(std::string("无法生成关卡：") + e.what());
       const auto& [list, i] = *fault;
       if (list == "turns" && i < layout.turns.size()) {
         layout.turns.erase(layout.turns.begin() + static_cast<long>(i));
@@ -326,11 +324,11 @@ BuiltStage buildSongStage(const std::string& scene, const std::string& title, co
       } else if (list == "stars" && i < layout.stars.size()) {
         layout.stars.erase(layout.stars.begin() + static_cast<long>(i));
       } else {
-        throw std::runtime_error(std::string("the stage could not be built: ") + e.what());
+        throw std::runtime_error(std::string("无法生成关卡：") + e.what());
       }
     }
   }
-  throw std::runtime_error("no playable track could be laid on this song");
+  throw std::runtime_error("这首歌铺不出能玩的赛道");
 }
 
 }  // namespace songs

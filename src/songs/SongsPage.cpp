@@ -21,6 +21,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "platform/task/background.h"
 #include "select/LoadingCard.h"
 #include "select/LoadingManager.h"
 #include "select/PracticeSetup.h"
@@ -35,10 +36,16 @@ bc::Text* label(const bc::Object& item, std::string_view name) {
   return child ? child->get<bc::Text>() : nullptr;
 }
 
-// "%s" in a source text replaced by `value`; the catalogue translates the pattern and keeps it.
-std::string with(const char* pattern, const std::string& value) {
+// Each "%s" in a source text replaced by the next value; the catalogue translates the pattern and
+// keeps them.
+std::string with(const char* pattern, const std::string& value, const std::string& second = {}) {
   std::string s = pattern;
-  if (auto at = s.find("%s"); at != std::string::npos) s.replace(at, 2, value);
+  std::size_t at = s.find("%s");
+  for (const std::string* v : {&value, &second}) {
+    if (at == std::string::npos) break;
+    s.replace(at, 2, *v);
+    at = s.find("%s", at + v->size());
+  }
   return s;
 }
 
@@ -139,6 +146,20 @@ void SongsPage::describe(bc::Fields<SongsPage>& f) {
 
 SongsPage::~SongsPage() {
   stopTapping();
+  // A file chosen in the dialog as the game closes is still imported: the player asked for it.
+  if (browse_.valid()) {
+    const std::string chosen = browse_.get();
+    if (!chosen.empty() && !importing() && !dataDir_.empty())
+      (void)songs::importSong(requestFor(chosen), dataDir_, assetDir_);
+  }
+}
+
+songs::ImportRequest SongsPage::requestFor(const std::filesystem::path& file) const {
+  songs::ImportRequest req;
+  req.file = file;
+  req.theme = themes_.empty() ? "stage1" : themes_[theme_];
+  req.difficulty = difficulty_;
+  return req;
 }
 
 void SongsPage::onCreate() {
@@ -178,21 +199,17 @@ void SongsPage::Browse() {
   if (browse_.valid() || importing()) return;
   const std::string zenity = findZenity();
   if (zenity.empty()) return;
-  browse_ = std::async(std::launch::async, askForFile, zenity, std::string("Beatcar"));
+  browse_ = bc::startInBackground([zenity] { return askForFile(zenity, "Beatcar"); });
 }
 
 void SongsPage::importFile(const std::filesystem::path& file) {
   if (importing() || dataDir_.empty()) return;
-  songs::ImportRequest req;
-  req.file = file;
-  req.theme = themes_.empty() ? "stage1" : themes_[theme_];
-  req.difficulty = difficulty_;
-  startJob(req, file.filename().string());
+  startJob(requestFor(file), file.filename().string());
 }
 
 void SongsPage::startJob(const songs::ImportRequest& request, const std::string& title) {
   setStatus(with(kImporting, title));
-  job_ = std::async(std::launch::async, [r = request, data = dataDir_, assets = assetDir_] {
+  job_ = bc::startInBackground([r = request, data = dataDir_, assets = assetDir_] {
     return songs::importSong(r, data, assets);
   });
 }
@@ -239,7 +256,8 @@ void SongsPage::startTapping(const std::string& scene) {
   std::string why;
   auto clip = services().assets->get<bc::AudioClip>("music/" + scene + ".ogg", why);
   if (!clip) {
-    setStatus(with(kRefused, why));
+    setStatus(kCannotPlay);
+    if (services().log) services().log->error("songs: " + why);
     return;
   }
   stopTapping();
@@ -303,7 +321,6 @@ void SongsPage::CancelTaps() {
 }
 
 void SongsPage::onUpdate() {
-  using namespace std::chrono_literals;
   if (tapVoice_ != bc::Mixer::kNoVoice) {
     // A tap is meant where the player hears it: the timing offset a run adds is taken off.
     const double offset = services().prefs->getInt(prefkey::GameTimeSpan, 0) / 1000.0;
@@ -318,15 +335,15 @@ void SongsPage::onUpdate() {
       TapCount->text = "已点 " + std::to_string(taps_.size()) + " 下" + clock;
     }
   }
-  if (browse_.valid() && browse_.wait_for(0s) == std::future_status::ready) {
+  if (bc::resultReady(browse_)) {
     const std::string chosen = browse_.get();
     if (!chosen.empty()) importFile(chosen);
   }
-  if (!job_.valid() || job_.wait_for(0s) != std::future_status::ready) return;
+  if (!bc::resultReady(job_)) return;
   const songs::ImportResult r = job_.get();
   if (!r.ok) {
-    setStatus(with(kRefused, r.error));
-    if (services().log) services().log->info("songs: import refused: " + r.error);
+    setStatus(with(kRefused, r.file, r.error));
+    if (services().log) services().log->info("songs: import refused: " + r.file + ": " + r.error);
     return;
   }
   // The new stage is a scene from now on, without a restart.

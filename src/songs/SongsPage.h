@@ -56,7 +56,8 @@ class SongsPage : public bc::Behaviour {
   static constexpr const char* kNoSongs = "还没有歌曲：从下面的列表导入一首";
   static constexpr const char* kImporting = "正在导入 %s …";
   static constexpr const char* kImported = "已导入 %s";
-  static constexpr const char* kRefused = "无法导入：%s";
+  static constexpr const char* kRefused = "无法导入 %s：%s";
+  static constexpr const char* kCannotPlay = "这首歌无法播放";
   static constexpr double kRedoSeconds = 10;
   static constexpr const char* kNoFiles = "~/Music 和 import/ 文件夹里没有音乐文件";
 
@@ -93,6 +94,7 @@ class SongsPage : public bc::Behaviour {
   void refreshFiles();
   void refreshChoices();
   void setStatus(const std::string& text);
+  songs::ImportRequest requestFor(const std::filesystem::path& file) const;
   void startJob(const songs::ImportRequest& request, const std::string& title);
   const songs::SongEntry* song(const std::string& scene) const;
   // The song's own cover, read afresh (a new lay draws a new one); null when it has none.

@@ -46,7 +46,7 @@ TEST(BeatGrid, SilenceAndNoiseHaveNoBeat) {
   std::string error;
   std::vector<float> silence(songs::kGameRate * 40, 0.f);
   EXPECT_FALSE(songs::findBeatGrid(silence, songs::kGameRate, error));
-  EXPECT_EQ(error, "no steady beat could be found in this song");
+  EXPECT_EQ(error, "这首歌里找不到稳定的节拍");
 }
 
 // Taps along the beat: the song's period stays when they agree with it (a few seconds of taps

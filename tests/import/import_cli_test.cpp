@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -294,6 +295,63 @@ TEST_F(ImportCli, AnImportedSongIsPractised) {
     EXPECT_FALSE(r["prefs"].contains(scene)) << "practice keeps no record";
   }
   EXPECT_FALSE(fs::exists(data / "replays" / ("best-" + scene + "-normal.json")));
+}
+
+}  // namespace
+
+namespace {
+
+// "选择文件…" with zenity's dialog: a small stand-in `zenity` on the PATH (a real process of its
+// own) answers with a path or cancels. The path is the player's: shell characters in it are a file
+// name like any other, and a cancel changes nothing.
+TEST_F(ImportCli, TheFileDialogsChoiceIsImportedAndACancelChangesNothing) {
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  {
+    std::ofstream zenity(bin / "zenity");
+    zenity << "#!/bin/sh\n"
+           << "printf '%s\\n' \"$@\" > \"$BC_TEST_ZENITY_ARGS\"\n"
+           << "[ -n \"$BC_TEST_ZENITY_ANSWER\" ] || exit 1\n"
+           << "printf '%s\\n' \"$BC_TEST_ZENITY_ANSWER\"\n";
+  }
+  fs::permissions(bin / "zenity", fs::perms::owner_all);
+  // A name a shell would run: the dialog's answer must only ever be read as a file.
+  const fs::path tricky = dir / "a song; touch pwned $(touch pwned2) `touch pwned3`.flac";
+  fs::copy_file(dir / "my song.flac", tricky);
+  const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "");
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  ::setenv("BC_TEST_ZENITY_ARGS", (dir / "zenity-args.txt").c_str(), 1);
+  std::ofstream(dir / "browse.txt") << "0.5 click /Canvas/HomePage/ItemsObj/SongsButton\n"
+                                    << "1.0 click /Canvas/SongsPage/BrowseButton\n";
+  auto browse = [&](const char* answer) {
+    if (answer)
+      ::setenv("BC_TEST_ZENITY_ANSWER", answer, 1);
+    else
+      ::unsetenv("BC_TEST_ZENITY_ANSWER");
+    // From the scratch folder, where a shell would have left its files.
+    const fs::path was = fs::current_path();
+    fs::current_path(dir);
+    const CliRun run = beatcar("--headless --seconds 4 --input '" + (dir / "browse.txt").string() +
+                               "' --report '" + (dir / "browse.json").string() + "' " + common());
+    fs::current_path(was);
+    return run;
+  };
+  const CliRun cancelled = browse(nullptr);
+  ASSERT_EQ(cancelled.code, 0) << cancelled.out;
+  std::ifstream args(dir / "zenity-args.txt");
+  const std::string first((std::istreambuf_iterator<char>(args)), {});
+  EXPECT_NE(first.find("--file-selection\n"), std::string::npos) << "the dialog ran: " << first;
+  EXPECT_TRUE(songs::listSongs(data).empty());
+  EXPECT_FALSE(fs::exists(data / "songs" / "music")) << "a cancel writes nothing";
+
+  const CliRun chosen = browse(tricky.c_str());
+  ASSERT_EQ(chosen.code, 0) << chosen.out;
+  const auto listed = songs::listSongs(data);
+  ASSERT_EQ(listed.size(), 1u) << chosen.out;
+  EXPECT_EQ(listed[0].title, tricky.stem().string());
+  for (const char* file : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(dir / file));
+  ::setenv("PATH", path.c_str(), 1);
+  ::unsetenv("BC_TEST_ZENITY_ANSWER");
 }
 
 }  // namespace

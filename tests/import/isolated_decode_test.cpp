@@ -10,9 +10,9 @@ namespace {
 
 // Under AddressSanitizer its own SEGV handler ends the child with an exit status, not the signal.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kSegvError = "the decoder stopped on this file";
+constexpr const char* kSegvError = "解码器在这个文件上中止了";
 #else
-constexpr const char* kSegvError = "the decoder crashed on this file (Segmentation fault)";
+constexpr const char* kSegvError = "解码器在这个文件上崩溃了（信号 11）";
 #endif
 
 TEST(IsolatedDecode, TheChildsFateNeverReachesTheParent) {
@@ -32,18 +32,18 @@ TEST(IsolatedDecode, TheChildsFateNeverReachesTheParent) {
          std::abort();
          return songs::ChildResult{};
        },
-       "the decoder crashed on this file (Aborted)"},
+       "解码器在这个文件上崩溃了（信号 6）"},
       {"hang",
        [] {
          std::this_thread::sleep_for(std::chrono::seconds(30));
          return songs::ChildResult{};
        },
-       "the decoder took too long on this file"},
+       "解码这个文件用时太久"},
       {"flood",
        [] {
          return songs::ChildResult{true, "", std::vector<float>(5000, 0.5f)};
        },
-       "the decoder answered nonsense"},
+       "解码器送回了无效的数据"},
       {"refusal",
        [] {
          return songs::ChildResult{false, "it is not a song", {}};

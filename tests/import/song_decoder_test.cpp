@@ -11,6 +11,7 @@
 #include "import/song_import.h"
 #include "import/song_library.h"
 #include "import/song_synth.h"
+#include "platform/lang/catalogue.h"
 
 namespace {
 
@@ -120,24 +121,29 @@ TEST(ImportRefuses, BadFilesWithAReasonAndChangeNothing) {
     const char* file;
     const char* reason;
   } cases[] = {
-      {"empty.mp3", "empty.mp3: the file is empty"},
-      {"missing.wav", "missing.wav: no such file"},
-      {"noise.ogg", "noise.ogg: it is not a music file we can read (OGG, WAV, FLAC or MP3)"},
-      {"noise.mp3", "noise.mp3: "},
-      {"list.wav", "list.wav: it is not a music file we can read (OGG, WAV, FLAC or MP3)"},
-      {"cut.wav", "cut.wav: the file is cut short"},
-      {"cut.flac", "cut.flac: the "},
-      {"short.ogg",
-       "short.ogg: the song lasts 12 s; a song must last from 30 seconds to 10 minutes"},
-      {"long.wav",
-       "long.wav: the song lasts 620 s; a song must last from 30 seconds to 10 minutes"},
+      {"empty.mp3", "the file is empty"},
+      {"missing.wav", "no such file"},
+      {"noise.ogg", "it is not a music file we can read (OGG, WAV, FLAC or MP3)"},
+      {"noise.mp3", ""},
+      {"list.wav", "it is not a music file we can read (OGG, WAV, FLAC or MP3)"},
+      {"cut.wav", "the file is cut short"},
+      {"cut.flac", "the "},
+      {"short.ogg", "the song lasts 12 s; a song must last from 30 seconds to 10 minutes"},
+      {"long.wav", "the song lasts 620 s; a song must last from 30 seconds to 10 minutes"},
   };
+  // The reasons are game texts the player reads in the chosen language: every one has English.
+  std::string poError;
+  const auto en = bc::Catalogue::loadPo(fs::path(BC_ASSET_DIR) / "lang" / "en.po", poError);
+  ASSERT_TRUE(en) << poError;
   for (const auto& c : cases) {
     songs::ImportRequest req;
     req.file = dir / c.file;
     const auto r = songs::importSong(req, data, BC_ASSET_DIR);
     EXPECT_FALSE(r.ok) << c.file;
-    EXPECT_EQ(r.error.rfind(c.reason, 0), 0u) << c.file << ": " << r.error;
+    EXPECT_EQ(r.file, c.file);
+    EXPECT_TRUE(en->covers(r.error)) << c.file << ": no English for " << r.error;
+    const std::string& english = en->translate(r.error);
+    EXPECT_EQ(english.rfind(c.reason, 0), 0u) << c.file << ": " << english;
     EXPECT_EQ(treeOf(data), before) << c.file;
   }
   ASSERT_EQ(songs::listSongs(data).size(), 1u);
@@ -177,6 +183,12 @@ TEST(ImportRelay, AStoredSongIsLaidAgainUnderItsOwnName) {
   EXPECT_NEAR(listed[0].bpm, 64, 0.25);
   EXPECT_FALSE(songs::relayRequest(data, "Song00000000"));
   EXPECT_FALSE(songs::relayRequest(data, "../etc"));
+
+  // A description damaged by hand (a value of the wrong type) hides its song, nothing more.
+  const auto description = songs::SongPaths(data).descriptions / (first.scene + ".json");
+  std::ofstream(description) << R"({"title": 5, "theme": "stage5", "song": {"bpm": "fast"}})";
+  EXPECT_TRUE(songs::listSongs(data).empty());
+  EXPECT_FALSE(songs::relayRequest(data, first.scene));
 }
 
 }  // namespace

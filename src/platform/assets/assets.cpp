@@ -1,5 +1,9 @@
 #include "platform/assets/assets.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace bc {
 
 std::optional<std::filesystem::path> Assets::resolve(std::string_view name) const {
@@ -13,6 +17,24 @@ std::optional<std::filesystem::path> Assets::resolve(std::string_view name) cons
     if (std::filesystem::is_regular_file(p, ec)) return p;
   }
   return std::nullopt;
+}
+
+void Assets::runParallel(std::size_t count, const std::function<void(std::size_t)>& job) {
+#ifdef __EMSCRIPTEN__  // no threads on the web
+  for (std::size_t i = 0; i < count; ++i) job(i);
+#else
+  constexpr std::size_t kMaxHelpers = 3;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) job(i);
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  for (std::size_t h = 0; h < std::min({kMaxHelpers, cores - 1, count - 1}); ++h)
+    helpers.emplace_back(work);
+  work();
+  for (auto& t : helpers) t.join();
+#endif
 }
 
 std::size_t Assets::releaseUnused() {

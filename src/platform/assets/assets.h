@@ -6,6 +6,10 @@
 // marked releasable: releaseUnused() drops them when nothing else holds them (the engine calls it
 // when a scene ends, so music no scene plays does not stay in memory). A missing asset or one
 // that fails to load is an error naming it.
+//
+// A type whose loader is safe to run on several threads at once may be marked parallel; then
+// prefetch() loads a batch of its names side by side (a scene's pictures, say), and get() finds
+// them cached.
 #pragma once
 
 #include <any>
@@ -47,6 +51,18 @@ class Assets {
   std::size_t releaseUnused();
 
   template <class T>
+  void setParallel() {
+    prefetchers_[std::type_index(typeid(T))] = [this](const std::vector<std::string>& names) {
+      prefetchOf<T>(names);
+    };
+  }
+  // Loads the names not cached yet, several at a time, when the type is marked parallel (else
+  // nothing). One that fails is not cached: get() loads it again and reports why.
+  void prefetch(std::type_index type, const std::vector<std::string>& names) {
+    if (auto it = prefetchers_.find(type); it != prefetchers_.end()) it->second(names);
+  }
+
+  template <class T>
   bool hasLoader() const {
     return loaders_.count(std::type_index(typeid(T))) != 0;
   }
@@ -78,10 +94,38 @@ class Assets {
   }
 
  private:
+  // Runs job(0..count-1) on this thread and up to a few others; returns when all are done.
+  static void runParallel(std::size_t count, const std::function<void(std::size_t)>& job);
+
+  template <class T>
+  void prefetchOf(const std::vector<std::string>& names) {
+    const auto type = std::type_index(typeid(T));
+    auto lit = loaders_.find(type);
+    if (lit == loaders_.end()) return;
+    std::vector<std::pair<std::string, std::filesystem::path>> todo;
+    for (const std::string& name : names) {
+      if (cache_.count({type, name})) continue;
+      bool queued = false;
+      for (const auto& t : todo) queued = queued || t.first == name;
+      if (queued) continue;
+      if (auto path = resolve(name)) todo.emplace_back(name, std::move(*path));
+    }
+    if (todo.size() < 2) return;  // get() loads a single one as fast
+    const auto& load = std::any_cast<const Loader<T>&>(lit->second);
+    std::vector<std::shared_ptr<const T>> loaded(todo.size());
+    runParallel(todo.size(), [&](std::size_t i) {
+      std::string why;
+      loaded[i] = load(todo[i].second, why);
+    });
+    for (std::size_t i = 0; i < todo.size(); ++i)
+      if (loaded[i]) cache_[{type, todo[i].first}] = loaded[i];
+  }
+
   std::vector<std::filesystem::path> roots_;
   std::map<std::type_index, std::any> loaders_;
   std::map<std::pair<std::type_index, std::string>, std::any> cache_;
   std::map<std::type_index, std::function<bool(const std::any&)>> releasable_;  // true: unused
+  std::map<std::type_index, std::function<void(const std::vector<std::string>&)>> prefetchers_;
 };
 
 }  // namespace bc

@@ -6,6 +6,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/log/log.h"
+#include "platform/task/background.h"
 
 namespace bc {
 
@@ -33,7 +34,7 @@ void SoundEffects::preloadInBackground(const std::vector<std::string_view>& name
     if (clips_.count(name)) continue;
     work.push_back({{std::string(name), nullptr, {}}, assets_.resolve(fileOf(name))});
   }
-  background_ = std::async(std::launch::async, [work = std::move(work)]() mutable {
+  background_ = startInBackground([work = std::move(work)]() mutable {
     std::vector<Loaded> done;
     for (auto& [loaded, path] : work) {
       std::string why;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct Action {
 struct FieldInfo {
   std::string name;
   bool required = false;  // the scene must set it (to a non-null value), or the load fails
+  // The asset type a field names (by a text, or a list of texts), so a scene's assets can be
+  // loaded side by side before binding; null for other fields.
+  const std::type_info* asset = nullptr;
   std::function<bool(Component&, const Json&, BindContext&, std::string&)> read;
   std::function<void(Component&, const Component&, const CopyMap&)> copy;
 };
@@ -311,6 +315,26 @@ struct FieldCodec<std::vector<E>> {
 
 // --- the declaration helper ---
 
+template <class M>
+struct AssetOf {
+  using type = void;
+};
+template <class A>
+struct AssetOf<std::shared_ptr<const A>> {
+  using type = A;
+};
+template <class E>
+struct AssetOf<std::vector<E>> : AssetOf<E> {};
+
+template <class M>
+const std::type_info* assetTypeOf() {
+  using A = typename AssetOf<std::decay_t<M>>::type;
+  if constexpr (std::is_void_v<A>)
+    return nullptr;
+  else
+    return &typeid(A);
+}
+
 template <class T>
 class Fields {
  public:
@@ -326,6 +350,7 @@ class Fields {
     f.copy = [member](Component& d, const Component& s, const CopyMap& map) {
       FieldCodec<M>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, map);
     };
+    f.asset = assetTypeOf<M>();
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -354,6 +379,7 @@ class Fields {
       FieldCodec<std::decay_t<M>>::copy(v, (static_cast<const T&>(s).*getter)(), map);
       (static_cast<T&>(d).*setter)(v);
     };
+    f.asset = assetTypeOf<M>();
     info_.fields.push_back(std::move(f));
     return *this;
   }

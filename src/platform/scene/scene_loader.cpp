@@ -2,7 +2,9 @@
 
 #include <exception>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <typeindex>
 
 #include "platform/json/json_reader.h"
 
@@ -148,7 +150,27 @@ class Loader final : public BindContext {
     return *obj;
   }
 
+  // The assets the scene's fields name, loaded side by side where their type allows it (most of a
+  // page's load is decoding its pictures one after another otherwise).
+  void prefetchAssets() {
+    Assets* a = assets();
+    if (!a) return;
+    std::map<std::type_index, std::vector<std::string>> names;
+    for (const PendingBind& p : pending_)
+      for (auto& [key, value] : p.fields->items()) {
+        const FieldInfo* f = p.info->field(key);
+        if (!f || !f->asset) continue;
+        auto& list = names[std::type_index(*f->asset)];
+        if (value.is_string()) list.push_back(value.get<std::string>());
+        if (value.is_array())
+          for (const Json& v : value)
+            if (v.is_string()) list.push_back(v.get<std::string>());
+      }
+    for (const auto& [type, list] : names) a->prefetch(type, list);
+  }
+
   void bindAll() {
+    prefetchAssets();
     // Index loop: binding a template reference may load a template file, adding pending binds.
     for (size_t i = 0; i < pending_.size(); ++i) {
       const PendingBind p = pending_[i];

@@ -169,6 +169,7 @@ void installPictureLoader(Assets& assets) {
     error = "not a picture file (.png, .jpg or .svg)";
     return nullptr;
   });
+  assets.setParallel<Picture>();  // decoding reads only its own file
 }
 
 }  // namespace bc
