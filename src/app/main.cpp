@@ -49,6 +49,7 @@
 #include "platform/net/http.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/time/clock.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
@@ -357,7 +358,10 @@ int main(int argc, char** argv) {
   // The window and its renderer outlive the engine: its systems are told of the last scene's end.
   std::unique_ptr<bc::Window> window;
   std::unique_ptr<bc::Renderer> renderer;
+  std::function<void()> firstScenePictures;  // decoded while the window and GL context open
   if (!opt.headless) {
+    if (auto file = scenes.fileFor(opt.scene))
+      firstScenePictures = bc::SceneLoader(registry, services).preloadAssets(*file);
     std::string why;
     bc::WindowOptions wo = beatcar::windowOptionsFor(beatcar::loadWindowPlacement(*prefs, log));
     // --window asks for a size for this run only: centred and windowed, not remembered.
@@ -435,6 +439,7 @@ int main(int argc, char** argv) {
   }
   engine.setAudioPump([&audio](double d) { audio->pump(d); });
   std::string error;
+  if (firstScenePictures) firstScenePictures();
   if (!engine.openScene(opt.scene, error)) {
     log.error(error);
     if (!opt.reportFile.empty())

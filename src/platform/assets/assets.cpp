@@ -37,6 +37,25 @@ void Assets::runParallel(std::size_t count, const std::function<void(std::size_t
 #endif
 }
 
+std::vector<Assets::Loaded> Assets::loadAside(std::type_index type,
+                                              const std::vector<std::string>& names) const {
+  std::vector<Loaded> out;
+  if (auto it = loadAsiders_.find(type); it != loadAsiders_.end()) it->second(names, out);
+  return out;
+}
+
+void Assets::adopt(std::vector<Loaded> loaded) {
+  for (Loaded& l : loaded) cache_.try_emplace({l.type, std::move(l.name)}, std::move(l.value));
+}
+
+void Assets::prefetch(std::type_index type, const std::vector<std::string>& names) {
+  std::vector<std::string> todo;
+  for (const std::string& name : names)
+    if (!cache_.count({type, name})) todo.push_back(name);
+  if (todo.size() < 2) return;  // get() loads a single one as fast
+  adopt(loadAside(type, todo));
+}
+
 std::size_t Assets::releaseUnused() {
   std::size_t released = 0;
   for (auto it = cache_.begin(); it != cache_.end();) {

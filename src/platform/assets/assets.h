@@ -52,15 +52,25 @@ class Assets {
 
   template <class T>
   void setParallel() {
-    prefetchers_[std::type_index(typeid(T))] = [this](const std::vector<std::string>& names) {
-      prefetchOf<T>(names);
+    loadAsiders_[std::type_index(typeid(T))] = [this](const std::vector<std::string>& names,
+                                                      std::vector<Loaded>& out) {
+      loadAsideOf<T>(names, out);
     };
   }
   // Loads the names not cached yet, several at a time, when the type is marked parallel (else
   // nothing). One that fails is not cached: get() loads it again and reports why.
-  void prefetch(std::type_index type, const std::vector<std::string>& names) {
-    if (auto it = prefetchers_.find(type); it != prefetchers_.end()) it->second(names);
-  }
+  void prefetch(std::type_index type, const std::vector<std::string>& names);
+
+  // Assets loaded away from the cache: loadAside() may run on any thread (it reads only the
+  // roots and the loaders, set up before), adopt() puts them in the cache on the thread that
+  // uses it. An asset cached meanwhile is kept, and so is the batch's first of a repeated name.
+  struct Loaded {
+    std::type_index type;
+    std::string name;
+    std::any value;
+  };
+  std::vector<Loaded> loadAside(std::type_index type, const std::vector<std::string>& names) const;
+  void adopt(std::vector<Loaded> loaded);
 
   template <class T>
   bool hasLoader() const {
@@ -98,19 +108,16 @@ class Assets {
   static void runParallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
   template <class T>
-  void prefetchOf(const std::vector<std::string>& names) {
-    const auto type = std::type_index(typeid(T));
-    auto lit = loaders_.find(type);
+  void loadAsideOf(const std::vector<std::string>& names, std::vector<Loaded>& out) const {
+    auto lit = loaders_.find(std::type_index(typeid(T)));
     if (lit == loaders_.end()) return;
     std::vector<std::pair<std::string, std::filesystem::path>> todo;
     for (const std::string& name : names) {
-      if (cache_.count({type, name})) continue;
       bool queued = false;
       for (const auto& t : todo) queued = queued || t.first == name;
       if (queued) continue;
       if (auto path = resolve(name)) todo.emplace_back(name, std::move(*path));
     }
-    if (todo.size() < 2) return;  // get() loads a single one as fast
     const auto& load = std::any_cast<const Loader<T>&>(lit->second);
     std::vector<std::shared_ptr<const T>> loaded(todo.size());
     runParallel(todo.size(), [&](std::size_t i) {
@@ -118,14 +125,16 @@ class Assets {
       loaded[i] = load(todo[i].second, why);
     });
     for (std::size_t i = 0; i < todo.size(); ++i)
-      if (loaded[i]) cache_[{type, todo[i].first}] = loaded[i];
+      if (loaded[i]) out.push_back({std::type_index(typeid(T)), todo[i].first, loaded[i]});
   }
 
   std::vector<std::filesystem::path> roots_;
   std::map<std::type_index, std::any> loaders_;
   std::map<std::pair<std::type_index, std::string>, std::any> cache_;
   std::map<std::type_index, std::function<bool(const std::any&)>> releasable_;  // true: unused
-  std::map<std::type_index, std::function<void(const std::vector<std::string>&)>> prefetchers_;
+  std::map<std::type_index,
+           std::function<void(const std::vector<std::string>&, std::vector<Loaded>&)>>
+      loadAsiders_;
 };
 
 }  // namespace bc

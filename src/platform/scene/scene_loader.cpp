@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <typeindex>
@@ -11,6 +13,34 @@
 namespace bc {
 
 namespace {
+
+using AssetNames = std::map<std::type_index, std::vector<std::string>>;
+
+// The names a component's fields give to assets, by asset type.
+void collectAssetNames(const ClassInfo& info, const Json& fields, AssetNames& names) {
+  if (!fields.is_object()) return;
+  for (auto& [key, value] : fields.items()) {
+    const FieldInfo* f = info.field(key);
+    if (!f || !f->asset) continue;
+    auto& list = names[std::type_index(*f->asset)];
+    if (value.is_string()) list.push_back(value.get<std::string>());
+    if (value.is_array())
+      for (const Json& v : value)
+        if (v.is_string()) list.push_back(v.get<std::string>());
+  }
+}
+
+// The same for a whole object tree of a scene file, read leniently: the load reports its faults.
+void collectTreeAssetNames(const ComponentRegistry& reg, const Json& obj, AssetNames& names) {
+  if (!obj.is_object()) return;
+  if (auto comps = obj.find("components"); comps != obj.end() && comps->is_array())
+    for (const Json& c : *comps)
+      if (auto cls = c.find("class"); cls != c.end() && cls->is_string())
+        if (const ClassInfo* info = reg.find(cls->get<std::string>()))
+          collectAssetNames(*info, c, names);
+  if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array())
+    for (const Json& k : *kids) collectTreeAssetNames(reg, k, names);
+}
 
 struct SceneError {
   std::string text;
@@ -155,17 +185,8 @@ class Loader final : public BindContext {
   void prefetchAssets() {
     Assets* a = assets();
     if (!a) return;
-    std::map<std::type_index, std::vector<std::string>> names;
-    for (const PendingBind& p : pending_)
-      for (auto& [key, value] : p.fields->items()) {
-        const FieldInfo* f = p.info->field(key);
-        if (!f || !f->asset) continue;
-        auto& list = names[std::type_index(*f->asset)];
-        if (value.is_string()) list.push_back(value.get<std::string>());
-        if (value.is_array())
-          for (const Json& v : value)
-            if (v.is_string()) list.push_back(v.get<std::string>());
-      }
+    AssetNames names;
+    for (const PendingBind& p : pending_) collectAssetNames(*p.info, *p.fields, names);
     for (const auto& [type, list] : names) a->prefetch(type, list);
   }
 
@@ -297,6 +318,37 @@ std::unique_ptr<World> SceneLoader::loadFile(const std::filesystem::path& file,
   std::stringstream ss;
   ss << in.rdbuf();
   return loadText(ss.str(), file.string(), error);
+}
+
+std::function<void()> SceneLoader::preloadAssets(const std::filesystem::path& file) const {
+  Assets* assets = services_.assets;
+  if (!assets) return {};
+#ifdef __EMSCRIPTEN__  // no threads: the load decodes them as it binds
+  (void)file;
+  return {};
+#else
+  const ComponentRegistry& reg = registry_;
+  auto loaded = std::make_shared<std::future<std::vector<Assets::Loaded>>>(
+      std::async(std::launch::async, [&reg, assets, file] {
+        std::vector<Assets::Loaded> out;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string why;
+        const auto scene = parseJson(ss.str(), why);
+        if (!scene || !scene->is_object()) return out;
+        AssetNames names;
+        for (const char* list : {"templates", "objects"})
+          if (auto it = scene->find(list); it != scene->end() && it->is_array())
+            for (const Json& o : *it) collectTreeAssetNames(reg, o, names);
+        for (const auto& [type, list] : names) {
+          auto batch = assets->loadAside(type, list);
+          std::move(batch.begin(), batch.end(), std::back_inserter(out));
+        }
+        return out;
+      }));
+  return [assets, loaded] { assets->adopt(loaded->get()); };
+#endif
 }
 
 }  // namespace bc

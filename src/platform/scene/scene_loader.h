@@ -20,6 +20,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ class SceneLoader {
                                   std::string& error) const;
   std::unique_ptr<World> loadJson(const Json& scene, const std::string& label,
                                   std::string& error) const;
+  // Starts decoding, on other threads, the assets the file's fields name whose type loads in
+  // parallel (pictures), so they are ready when the file loads; the returned call waits for them
+  // and puts them in the cache, on the thread that uses it (call it before the load). Nothing
+  // wrong with the file is reported here: the load does that.
+  std::function<void()> preloadAssets(const std::filesystem::path& file) const;
 
  private:
   const ComponentRegistry& registry_;

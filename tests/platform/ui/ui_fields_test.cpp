@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene/scene_loader.h"
 #include "support/scratch.h"
 #include "ui_test_support.h"
 
@@ -47,6 +48,33 @@ TEST_F(UiFieldsTest, IconsLoadByTheirSvgOrPngName) {
   load(imageScene(R"({"class": "Image", "sprite": "icons/heart.svg"})"));
   ASSERT_TRUE(get<bc::UiImage>("/Canvas/Pic").sprite);
   EXPECT_EQ(get<bc::UiImage>("/Canvas/Pic").sprite->image.width, 256);
+}
+
+// Pictures decoded ahead of a load (while a window opens) are the ones the load binds, and a
+// picture that cannot be decoded still fails the load by its field.
+TEST_F(UiFieldsTest, PicturesDecodedAheadAreTheOnesTheLoadBinds) {
+  const std::string scene =
+      R"({"objects": [{"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+        {"name": "A", "components": [{"class": "RectTransform"},
+          {"class": "Image", "sprite": "icons/star.svg"}]},
+        {"name": "B", "components": [{"class": "RectTransform"},
+          {"class": "Image", "sprite": "icons/heart.svg"}]}]}]})";
+  std::ofstream(dir / "good.json") << scene;
+  std::string error;
+  bc::SceneLoader(t.registry, t.services).preloadAssets(dir / "good.json")();
+  const auto star = t.assets.get<bc::Picture>("icons/star.svg", error);
+  ASSERT_TRUE(star) << error;
+  load(scene);
+  EXPECT_EQ(get<bc::UiImage>("/Canvas/A").sprite, star);
+  ASSERT_TRUE(get<bc::UiImage>("/Canvas/B").sprite);
+  EXPECT_EQ(get<bc::UiImage>("/Canvas/B").sprite->name, "icons/heart.svg");
+
+  const std::string broken = imageScene(R"({"class": "Image", "sprite": "pics/broken.png"})");
+  std::ofstream(dir / "broken.json") << broken;
+  bc::SceneLoader(t.registry, t.services).preloadAssets(dir / "broken.json")();
+  error = t.loadError(broken);
+  EXPECT_NE(error.find("Image.sprite"), std::string::npos) << error;
+  EXPECT_NE(error.find("pics/broken.png"), std::string::npos) << error;
 }
 
 TEST_F(UiFieldsTest, BadValuesFailTheLoadNamingTheField) {
