@@ -14,7 +14,6 @@ using dailytest::DailyHome;
 
 const bc::Color kBlue{0, 0, 1, 1};
 const bc::Color kRed{1, 0, 0, 1};
-const bc::Color kWhite{1, 1, 1, 1};  // the label's colour as the scene gives it
 
 // --- settings page ---
 

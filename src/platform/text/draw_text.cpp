@@ -28,9 +28,11 @@ void drawText(GlyphAtlas& atlas, std::string_view utf8, const TextStyle& style, 
     const int x0 = std::max(0, -dstX), x1 = std::min(w, imgW - dstX);
     const int y0 = std::max(0, -dstY), y1 = std::min(h, imgH - dstY);
     for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* src = &atlasPixels[static_cast<std::size_t>(srcY + y) * atlasW + srcX];
-      std::uint8_t* dst = rgba + (static_cast<std::size_t>(dstY + y) * imgW + dstX) * 4;
-      for (int x = x0; x < x1; ++x) {
+      // Rows start at the first visible column: a box left of the image must not point before it.
+      const std::uint8_t* src =
+          &atlasPixels[static_cast<std::size_t>(srcY + y) * atlasW + srcX + x0];
+      std::uint8_t* dst = rgba + (static_cast<std::size_t>(dstY + y) * imgW + dstX + x0) * 4;
+      for (int x = 0; x < x1 - x0; ++x) {
         if (src[x] == 0) continue;
         std::uint8_t* p = dst + static_cast<std::size_t>(x) * 4;
         const float srcA = static_cast<float>(src[x]) * alpha;

@@ -340,7 +340,7 @@ TEST_P(SetPieceVolumes, StandWhereTheRunnerIsAtTheirMoment) {
   Json j = base();
   Json entry = GetParam().place;
   entry["class"] = "FogController";
-  j["setPieces"] = {entry};
+  j["setPieces"] = Json::array({entry});  // braces alone may copy `entry` instead of listing it
   const SceneJson scene = build(j);
   const SceneJson& v = at(scene, "/SetPieces/SP00_FogController");
   EXPECT_THAT(positionOf(v), Near(GetParam().at + Vec3(0, 1.5f, 0)));
