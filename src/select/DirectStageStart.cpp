@@ -72,12 +72,16 @@ void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const std::filesyst
                              const std::string& sceneName, const std::string& mode,
                              std::optional<int> checkpoint) {
   HomeCarouselLists lists;
-  std::ifstream in(homeScene);
-  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-  if (scene.is_discarded())
-    log.error("home scene " + homeScene.string() + " cannot be read: no stage is recorded");
-  else
-    lists = readHomeCarouselLists(scene);
+  // The home scene is no card of its own carousel: a start there reads nothing (it is on the way
+  // to the first frame).
+  if (homeScene.stem() != sceneName) {
+    std::ifstream in(homeScene);
+    nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    if (scene.is_discarded())
+      log.error("home scene " + homeScene.string() + " cannot be read: no stage is recorded");
+    else
+      lists = readHomeCarouselLists(scene);
+  }
 
   const int index = carouselIndexOf(lists, sceneName);
   if (index < 0) {

@@ -64,6 +64,7 @@ TEST_F(DirectStart, NoCarouselStageGetsNoIndexAndTouchesNothing) {
       {"not in the carousel", dir / "MainPage.json", "Demo", 0},
       {"a path to a scene file", dir / "MainPage.json", "tests/Stage3.json", 0},
       {"home scene unreadable", dir / "missing.json", "Stage3", 1},
+      {"the home scene itself: not read", dir / "Gone.json", "Gone", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
