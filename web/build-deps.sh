@@ -198,7 +198,12 @@ if ! done_stamp rubberband; then
 fi
 
 if ! done_stamp sdl2; then
-  build_cmake sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  s="$(fetch_source libsdl2)"
+  # SDL's configure checks, known for this SDL and this emscripten (web/sdl2-checks.cmake says why).
+  checks=()
+  key="$(basename "$s") emcc $(emcc --version 2>/dev/null | head -n1 | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n1)"
+  grep -qxF "# key: $key" "$here/sdl2-checks.cmake" && checks=(-C "$here/sdl2-checks.cmake")
+  build_cmake sdl2 "$s" "${checks[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF
   mark_done sdl2
 fi

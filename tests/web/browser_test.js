@@ -5,7 +5,8 @@
 //       start goes through the loading scene into Stage1
 //   node tests/web/browser_test.js SITE_DIR OUT_DIR --full   also plays Stage1 to its success
 //       page (the in-game autoplayer, ?autoplay=1), reloads the page and checks that the record
-//       came back from IndexedDB; screenshots at 1080x2340 DPR 3 and 750x1334
+//       came back from IndexedDB; screenshots of the home scene, Stage1 and its success page at
+//       1080x2340 DPR 3 and 750x1334
 //
 // The site is served from 127.0.0.1 by this script. Screenshots and a figures file go to OUT_DIR.
 // Ends with "N passed, N failed" and exits non-zero when a check failed.
@@ -123,8 +124,42 @@ function looksLikeHome(a) {
          gb >= gr && gr + gg + gb < 300;
 }
 
-async function openGame(browser, url, width, height, scale) {
+// The success page shows for under a second before the autoplayer goes home. The page watches the
+// game's log (its stderr, printed to the console) for the run's record and a moment later holds the
+// game's animation frames (emscripten's own pause cannot resume a loop with an argument), so the
+// page can be drawn at each size one frame at a time (bcStep), then let go (bcRelease).
+function holdOnSuccess() {
+  window.bcHeld = false;
+  const raf = window.requestAnimationFrame.bind(window);
+  let queued = [];
+  window.requestAnimationFrame = (cb) => raf((t) => (window.bcHeld ? queued.push(cb) : cb(t)));
+  window.bcStep = () => new Promise((resolve) => {
+    const due = queued;
+    queued = [];
+    raf((t) => {
+      due.forEach((cb) => cb(t));
+      raf(() => raf(resolve));
+    });
+  });
+  window.bcRelease = () => {
+    window.bcHeld = false;
+    const due = queued;
+    queued = [];
+    due.forEach((cb) => raf(cb));
+  };
+  for (const name of ["log", "warn", "error", "info"]) {
+    const original = console[name].bind(console);
+    console[name] = (...args) => {
+      if (/replay: a new best run of Stage1/.test(String(args[0])))
+        setTimeout(() => { window.bcHeld = true; }, 300);
+      original(...args);
+    };
+  }
+}
+
+async function openGame(browser, url, width, height, scale, onSuccessHold) {
   const page = await browser.newPage();
+  if (onSuccessHold) await page.evaluateOnNewDocument(holdOnSuccess);
   const errors = [], notices = [];
   page.on("response", (r) => {
     if (noticePort && r.url().includes(`:${noticePort}/pms2/`)) notices.push(r.status());
@@ -233,20 +268,29 @@ async function stageRecord(page) {
 }
 
 async function fullRun(browser, base) {
-  const { page } = await openGame(browser, base + "?autoplay=1", 540, 960);
+  const { page } = await openGame(browser, base + "?autoplay=1", 540, 960, 1, true);
   const before = await stageRecord(page);
   await page.waitForFunction("window.bcScenes.includes('Stage1')", { timeout: 120000 });
-  // Screenshots through the run; the last one in Stage1 is its success page.
-  let last = null, n = 0;
+  // A screenshot every ten seconds of the run, then the success page at each size while the loop
+  // is held.
+  let n = 0;
   const deadline = Date.now() + 240000;
-  while (Date.now() < deadline) {
-    const scenes = await page.evaluate("window.bcScenes");
-    if (scenes.lastIndexOf("MainPage") > scenes.indexOf("Stage1")) break;
-    last = await page.screenshot();
-    if (n++ % 10 === 0) fs.writeFileSync(path.join(outDir, `run-${String(n).padStart(3, "0")}.png`), last);
+  while (Date.now() < deadline && !(await page.evaluate("window.bcHeld"))) {
+    if (n++ % 10 === 0) await shot(page, `run-${String(n).padStart(3, "0")}.png`);
     await sleep(1000);
   }
-  if (last) fs.writeFileSync(path.join(outDir, "success-540x960.png"), last);
+  if (check(await page.evaluate("window.bcHeld"), "the run reaches its success page")) {
+    await shot(page, "success-540x960.png");
+    for (const [w, h, s] of [[360, 780, 3], [750, 1334, 1], [540, 960, 1]]) {
+      await page.setViewport({ width: w, height: h, deviceScaleFactor: s, isMobile: true, hasTouch: true });
+      await sleep(500);
+      await page.evaluate(() => window.bcStep());
+      if (w !== 540) await shot(page, `success-${w * s}x${h * s}.png`);
+    }
+    await page.evaluate(() => window.bcRelease());
+  }
+  await page.waitForFunction("window.bcScenes.lastIndexOf('MainPage') > window.bcScenes.indexOf('Stage1')",
+                             { timeout: 60000 }).catch(() => {});
   const scenes = await page.evaluate("window.bcScenes.join(' ')");
   check(/Stage1 .*MainPage/.test(scenes), "the autoplayer plays Stage1 to success and home", scenes);
   await page.waitForFunction("(window.bcSaved || 0) > 0", { timeout: 30000 }).catch(() => {});

@@ -11,21 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/http_detail.h"
+
 namespace bc {
 
+using http_detail::isHttpUrl;
+using http_detail::kCancelled;
+
 namespace {
-
-constexpr const char* kCancelled = "cancelled: the HTTP client shut down";
-
-bool isHttpUrl(std::string_view url) {
-  auto startsWithNoCase = [&](std::string_view prefix) {
-    return url.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
-             return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
-           });
-  };
-  return startsWithNoCase("http://") || startsWithNoCase("https://");
-}
 
 struct Decoded {
   std::string body;
@@ -176,8 +169,6 @@ struct Http::Impl {
   std::vector<std::unique_ptr<Transfer>> transfers;
 };
 
-Http::Http() : Http(Limits{}) {}
-
 Http::Http(Limits limits) : impl_(std::make_unique<Impl>(limits)) {
   static std::once_flag curlReady;
   std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -192,12 +183,6 @@ Http::~Http() {
   }
   impl_->transfers.clear();
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
-}
-
-void Http::complete(HttpRequest& request, HttpResult result, std::optional<Image> image) {
-  request.result_ = std::move(result);
-  request.image_ = std::move(image);
-  request.done_ = true;
 }
 
 std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,

@@ -12,25 +12,17 @@
 #include <vector>
 
 #include "platform/net/http.h"
+#include "platform/net/http_detail.h"
 
 namespace bc {
 
-namespace {
+using http_detail::isHttpUrl;
+using http_detail::kCancelled;
 
-constexpr const char* kCancelled = "cancelled: the HTTP client shut down";
+namespace {
 
 // Node (the headless runs of the web build) has no XMLHttpRequest, which emscripten_fetch needs.
 EM_JS(int, bc_js_can_fetch, (), { return typeof XMLHttpRequest == "function" ? 1 : 0; });
-
-bool isHttpUrl(std::string_view url) {
-  auto startsWithNoCase = [&](std::string_view prefix) {
-    return url.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
-             return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
-           });
-  };
-  return startsWithNoCase("http://") || startsWithNoCase("https://");
-}
 
 }  // namespace
 
@@ -85,8 +77,6 @@ struct Http::Impl {
   std::vector<std::unique_ptr<Transfer>> transfers;
 };
 
-Http::Http() : Http(Limits{}) {}
-
 Http::Http(Limits limits) : impl_(std::make_unique<Impl>(limits)) {}
 
 Http::~Http() {
@@ -97,12 +87,6 @@ Http::~Http() {
     }
     complete(*t->request, HttpResult{kCancelled, t->result.status, {}}, std::nullopt);
   }
-}
-
-void Http::complete(HttpRequest& request, HttpResult result, std::optional<Image> image) {
-  request.result_ = std::move(result);
-  request.image_ = std::move(image);
-  request.done_ = true;
 }
 
 std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,
