@@ -36,11 +36,13 @@ void ThemeParticles::onUpdate() {
   const auto t = static_cast<float>(time().sinceLoad);
   const bc::Vec3 centre = follow ? follow->position() : object().position();
   const auto& children = object().children();
+  // Every particle turns by the same amount this frame: one rotation for all of them.
+  const bc::Quat turn = bc::eulerToQuat({spin * 0.7f * dt, spin * dt, 0});
   for (size_t i = 0; i < children.size() && i < phase_.size(); ++i) {
     bc::Object& p = *children[i];
     const float w = std::cos(t * 1.3f + phase_[i]) * sway;
     const bc::Vec3 drift = velocity * dt + bc::Vec3(w, 0, -w) * dt;
     p.setPosition(wrap(p.position() + drift, centre, extent));
-    if (spin != 0) p.rotateLocal({spin * 0.7f * dt, spin * dt, 0});
+    if (spin != 0) p.setLocalRotation(p.localRotation() * turn);  // as rotateLocal() turns
   }
 }
