@@ -10,6 +10,7 @@
 #include <typeindex>
 
 #include "platform/assets/assets.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,7 @@ struct Note {
 class AssetPrefetch : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(BC_BINARY_DIR) / "scratch" / "asset_prefetch";
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    root_ = bctest::testScratchDir("asset_prefetch");  // one per test: ctest runs them side by side
     for (const char* name : {"a", "b", "c", "d"}) std::ofstream(root_ / name) << name;
     std::ofstream(root_ / "broken") << "bad";
     assets_.setLoader<Note>([this](const fs::path& file, std::string& error) {
