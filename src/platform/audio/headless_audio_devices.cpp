@@ -21,12 +21,14 @@ class FrameSink {
     pending_ += seconds * Mixer::kSampleRate;
     auto frames = std::llround(pending_);
     pending_ -= static_cast<double>(frames);
+    const auto moved = static_cast<std::int64_t>(frames);
     while (frames > 0) {
       const int n = frames < kChunk ? static_cast<int>(frames) : kChunk;
       mixer_.advance(n);
       frames -= n;
     }
-    mixer_.prepareSpectra();  // this frame's spectrum, computed while the frame runs
+    // This frame's spectrum, computed while the frame runs, or the next one's when it is in hand.
+    mixer_.prepareSpectra(moved);
   }
 
  private:

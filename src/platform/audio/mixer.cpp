@@ -564,7 +564,7 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   // Being computed: watch for it a moment rather than compute it twice. A thread descheduled
   // mid-job on a busy machine could keep the frame waiting for milliseconds, so after
   // kReaderPatience the reader computes it itself (the same values).
-  if (job.key != lastSpectrumKey_ && analysing_ && inFlight_ == job.key) {
+  if (!resultFor(job.key) && analysing_ && inFlight_ == job.key) {
     const std::uint64_t seen = analysed_.load(std::memory_order_acquire);
     analyserLock.unlock();
     const Clock::time_point until = Clock::now() + kReaderPatience;
@@ -573,12 +573,27 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
     analyserLock.lock();
   }
   // Several bars read the same music in one frame: analyse it once.
-  if (job.key != lastSpectrumKey_) {
+  const SpectrumResult* result = resultFor(job.key);
+  if (!result) {
     gatherSpectrumInput(job, spectrumInput_);
-    analyser_->analyse(spectrumInput_, job.key.gain, lastSpectrum_);
-    lastSpectrumKey_ = job.key;
+    SpectrumResult& fresh = freshResult(job.key);
+    analyser_->analyse(spectrumInput_, job.key.gain, fresh.bins);
+    result = &fresh;
   }
-  std::copy(lastSpectrum_.begin(), lastSpectrum_.end(), out.begin());
+  std::copy(result->bins.begin(), result->bins.end(), out.begin());
+}
+
+const Mixer::SpectrumResult* Mixer::resultFor(const SpectrumKey& key) const {
+  for (const SpectrumResult& r : results_)
+    if (r.stamp != 0 && r.key == key) return &r;
+  return nullptr;
+}
+
+Mixer::SpectrumResult& Mixer::freshResult(const SpectrumKey& key) {
+  SpectrumResult& r = results_[0].stamp <= results_[1].stamp ? results_[0] : results_[1];
+  r.key = key;
+  r.stamp = ++resultStamp_;
+  return r;
 }
 
 // Fills `input` with channel 0 of the window that ends at the job's frame. Takes the mixer's lock
@@ -633,8 +648,9 @@ void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) 
   gather();  // what is still missing cannot be decoded: silence
 }
 
-void Mixer::prepareSpectra() {
+void Mixer::prepareSpectra(std::int64_t ahead) {
 #ifdef __EMSCRIPTEN__  // the web has no threads: a spectrum is analysed when it is read
+  (void)ahead;
   return;
 #endif
   SpectrumJob next;
@@ -650,7 +666,18 @@ void Mixer::prepareSpectra() {
             v->loop};
   }
   std::lock_guard analyserLock(analyserMutex_);
-  if (next.key == lastSpectrumKey_ || (analysing_ && inFlight_ == next.key)) return;
+  const auto posted = [this](const SpectrumKey& key) { return job_ && job_->key == key; };
+  const auto done = [this](const SpectrumKey& key) {
+    return resultFor(key) || (analysing_ && inFlight_ == key);
+  };
+  if (posted(next.key)) return;  // not started yet: it stays the job
+  if (done(next.key)) {
+    if (ahead <= 0) return;
+    next.key.endFrame += ahead;  // the next pump's, if it moves as far as this one
+    if (done(next.key) || posted(next.key)) return;
+  } else {
+    followAhead_ = ahead;  // once this one is done, the thread goes on to the next pump's
+  }
   if (!analyserThread_.joinable()) {
     backgroundAnalyser_ = std::make_unique<SpectrumAnalyser>();
     backgroundInput_.resize(SpectrumAnalyser::kWindow);
@@ -690,11 +717,17 @@ void Mixer::runAnalyser() {
     gatherSpectrumInput(*job, backgroundInput_);
     backgroundAnalyser_->analyse(backgroundInput_, job->key.gain, backgroundSpectrum_);
     lock.lock();
-    lastSpectrum_ = backgroundSpectrum_;
-    lastSpectrumKey_ = job->key;
+    freshResult(job->key).bins = backgroundSpectrum_;
     analysing_ = false;
-    *job = {};
-    spareJob_ = std::move(job);
+    if (!job_ && followAhead_ > 0) {
+      job->key.endFrame += followAhead_;
+      job_ = std::move(job);
+      jobPosted_.store(true, std::memory_order_relaxed);
+    } else {
+      *job = {};
+      spareJob_ = std::move(job);
+    }
+    followAhead_ = 0;
     analysed_.fetch_add(1, std::memory_order_release);
   }
 }

@@ -40,7 +40,10 @@
 // Off the frame: after a device without a sound card moves the voices for a frame it calls
 // prepareSpectra(), which hands the spectrum the next read will ask for (the voice read last, at
 // its new position) to the mixer's analyser thread; the read then takes the result, waiting for
-// it if it is still being computed (briefly: then it computes it too). A read at any other key (a
+// it if it is still being computed (briefly: then it computes it too). When that spectrum is in
+// hand already (foreseen a frame before), the thread starts the one after it instead, a pump's
+// advance further on, so a steady headless frame finds its spectrum computed. The last two
+// spectra computed are kept, by key. A read at any other key (a
 // real device's position moves between reads, a volume changed meanwhile) is computed by the
 // reader, as before. The values are the same either way: a spectrum depends only on the clip, the
 // position and the volume.
@@ -154,8 +157,9 @@ class Mixer {
   // repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
   // Starts computing, on the analyser thread, the spectrum of the voice whose spectrum was read
-  // last, at its position now (see above). Called by the untimed devices after each pump.
-  void prepareSpectra();
+  // last, at its position now, or `ahead` frames on when that one is in hand (see above). Called
+  // by the untimed devices after each pump, with the frames it moved.
+  void prepareSpectra(std::int64_t ahead = 0);
 
  private:
   struct Voice;
@@ -197,9 +201,17 @@ class Mixer {
   std::mutex analyserMutex_;
   std::unique_ptr<SpectrumAnalyser> analyser_;  // the reader's
   std::vector<float> spectrumInput_;
-  SpectrumKey lastSpectrumKey_;
-  std::array<float, kSpectrumBins> lastSpectrum_{};
-  VoiceId spectrumVoice_ = kNoVoice;  // read last; guarded by mutex_
+  struct SpectrumResult {
+    SpectrumKey key;
+    std::uint64_t stamp = 0;
+    std::array<float, kSpectrumBins> bins{};
+  };
+  std::array<SpectrumResult, 2> results_{};  // the last two computed; guarded by analyserMutex_
+  std::uint64_t resultStamp_ = 0;
+  std::int64_t followAhead_ = 0;  // frames on to the job the thread takes up after this one
+  const SpectrumResult* resultFor(const SpectrumKey& key) const;
+  SpectrumResult& freshResult(const SpectrumKey& key);  // the older slot, given the key
+  VoiceId spectrumVoice_ = kNoVoice;                    // read last; guarded by mutex_
 
   // The analyser thread, started by the first prepareSpectra() with work; the job and the flags
   // are guarded by analyserMutex_.
