@@ -99,9 +99,18 @@ case "$cmd" in
     # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, then the suite without
     # the end-to-end walks (label e2e): they drive the same code as the unit and scene tests, only
     # for longer, and run in the normal suite.
+    # It is built with clang, and the same tree holds the libFuzzer harnesses (tests/fuzz/run.sh
+    # BUILD_DIR runs them): one sanitizer build serves both. A tree configured with another
+    # compiler is made anew.
     ensure_packages run-packages.txt build-packages.txt test-packages.txt
-    configure_and_build "${build_dir}-asan" -DBC_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "${build_dir}-asan" -LE e2e
+    asan_dir="${build_dir}-asan"
+    if [ -f "$asan_dir/CMakeCache.txt" ] &&
+      ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$asan_dir/CMakeCache.txt"; then
+      log "$asan_dir was configured with another compiler: building it anew with clang"
+      rm -rf "$asan_dir"
+    fi
+    CC=clang CXX=clang++ configure_and_build "$asan_dir" -DBC_SANITIZE=ON -DBC_FUZZ=ON
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$asan_dir" -LE e2e
     ;;
   build)
     ensure_packages run-packages.txt build-packages.txt test-packages.txt

@@ -29,7 +29,6 @@ using bctest::readText;
 using ::testing::HasSubstr;
 
 constexpr double kFps = 60;
-constexpr double kDt = 1 / kFps;
 constexpr const char* kStartButton = "/Canvas/StartPage/StartButton";
 constexpr const char* kContinueButton = "/Canvas/GameResult/FailButtons/ContinueButton";
 

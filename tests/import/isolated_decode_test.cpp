@@ -9,7 +9,14 @@
 namespace {
 
 // Under AddressSanitizer its own SEGV handler ends the child with an exit status, not the signal.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)  // gcc
+#define BC_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)  // clang
+#if __has_feature(address_sanitizer)
+#define BC_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(BC_TEST_UNDER_ASAN)
 constexpr const char* kSegvError = "解码器在这个文件上中止了";
 #else
 constexpr const char* kSegvError = "解码器在这个文件上崩溃了（信号 11）";
