@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/headless_run.h"
 #include "support/scratch.h"
 
 #include "replay/Replay.h"
@@ -29,25 +30,12 @@ fs::path workDir() {
   return bctest::testScratchDir("replay_runs");
 }
 
-struct Result {
-  int exitCode = -1;
-  Json report;
-  std::string output;
-};
+using Result = bctest::HeadlessRun;
 
 Result run(const fs::path& work, const std::string& data, const std::string& args, int fps = 60,
            const std::string& env = "", const char* binary = BC_BEATCAR) {
-  const fs::path report = work / "report.json", out = work / "output.txt";
-  fs::remove(report);
-  const std::string cmd = env + " '" + binary + "' --headless --fps " + std::to_string(fps) +
-                          " --data-dir '" + (work / data).string() + "' --report '" +
-                          report.string() + "' " + args + " > '" + out.string() + "' 2>&1";
-  Result r;
-  const int status = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.output = readText(out);
-  if (fs::exists(report)) r.report = Json::parse(readText(report));
-  return r;
+  return bctest::runHeadless(work, work / data, "--fps " + std::to_string(fps) + " " + args, env,
+                             binary);
 }
 
 fs::path lastOf(const fs::path& work, const std::string& data) {

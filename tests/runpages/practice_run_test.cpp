@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/headless_run.h"
 #include "support/scratch.h"
 
 namespace {
@@ -28,13 +29,9 @@ fs::path workDir() {
 }
 
 Json run(const fs::path& work, const std::string& args) {
-  const fs::path report = work / "report.json";
-  fs::remove(report);
-  const std::string cmd = std::string("'") + BC_BEATCAR + "' --headless --data-dir '" +
-                          (work / "data").string() + "' --report '" + report.string() + "' " +
-                          args + " > '" + (work / "output.txt").string() + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << readText(work / "output.txt");
-  return fs::exists(report) ? Json::parse(readText(report)) : Json();
+  const bctest::HeadlessRun r = bctest::runHeadless(work, work / "data", args);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return r.report;
 }
 
 // Every log line's text.

@@ -17,6 +17,7 @@ namespace bc {
 
 using http_detail::isHttpUrl;
 using http_detail::kCancelled;
+using http_detail::refusedUrlError;
 
 namespace {
 
@@ -196,7 +197,7 @@ std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,
   if (!impl_->multi)
     refusal = "HTTP client could not be set up";
   else if (!isHttpUrl(url))
-    refusal = "refused URL '" + url + "': only http:// and https:// are fetched";
+    refusal = refusedUrlError(url);
   else
     refusal = impl_->start(*t, t->request->url());
   if (!refusal.empty()) {

@@ -1,6 +1,7 @@
 // The parts of bc::Http both clients share (http.cpp on libcurl, web/http_fetch.cpp on the
 // browser's fetch).
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/net/http.h"
@@ -18,6 +19,10 @@ bool isHttpUrl(std::string_view url) {
            });
   };
   return startsWithNoCase("http://") || startsWithNoCase("https://");
+}
+
+std::string refusedUrlError(std::string_view url) {
+  return "refused URL '" + std::string(url) + "': only http:// and https:// are fetched";
 }
 
 }  // namespace http_detail

@@ -18,6 +18,7 @@ namespace bc {
 
 using http_detail::isHttpUrl;
 using http_detail::kCancelled;
+using http_detail::refusedUrlError;
 
 namespace {
 
@@ -97,7 +98,7 @@ std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,
   t->decodeAsImage = decodeAsImage;
   if (!isHttpUrl(url)) {
     t->arrived = true;
-    t->result.error = "refused URL '" + url + "': only http:// and https:// are fetched";
+    t->result.error = refusedUrlError(url);
   } else if (!bc_js_can_fetch()) {
     t->arrived = true;
     t->result.error = "no HTTP here: the runtime has no XMLHttpRequest";
