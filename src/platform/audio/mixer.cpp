@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/clip_stream.h"
+#include "platform/audio/decode_pool.h"
 #include "platform/audio/spectrum_analyser.h"
 
 namespace bc {
@@ -131,7 +132,14 @@ void Mixer::setClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
   // Opened before locking; the old clip and stream leave with these, after the lock is released.
   std::shared_ptr<audio_detail::ClipStream> stream;
   if (clip && clip->streamed()) {
-    stream = std::make_shared<audio_detail::ClipStream>(clip);
+    std::int64_t capacity = 0, fill = 0;
+    {
+      std::lock_guard lock(mutex_);
+      // Room for the history behind the read head and a device buffer besides what lies ahead.
+      capacity = feedAhead_ + 4 * audio_detail::ClipStream::kHistory;
+      fill = farAhead_ ? feedChunk_ : audio_detail::ClipStream::kCapacity;
+    }
+    stream = std::make_shared<audio_detail::ClipStream>(clip, capacity, fill);
 #ifndef __EMSCRIPTEN__  // the web has no threads: its device decodes ahead in each frame
     if (!feeder_.joinable()) feeder_ = std::thread(&Mixer::runFeeder, this);
 #endif
@@ -285,6 +293,24 @@ bool Mixer::cue(VoiceId id, double seconds) {
   v->cue(frame);
   if (v->state == State::Draining && frame < end) v->state = State::Playing;
   return exact;
+}
+
+void Mixer::setStreamAhead(double seconds) {
+#ifdef __EMSCRIPTEN__  // no decoder thread: its device decodes half a second ahead itself
+  (void)seconds;
+#else
+  const auto ahead =
+      static_cast<std::int64_t>(std::clamp(seconds, kFeedAheadSeconds, 30.0) * kSampleRate);
+  const bool far = ahead > static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
+  if (far && !decodePool_) {
+    decodePool_ = std::make_unique<audio_detail::DecodePool>(
+        std::clamp(audio_detail::DecodePool::processors() - 1, 0, kMaxDecodeHelpers));
+  }
+  std::lock_guard lock(mutex_);
+  feedAhead_ = ahead;
+  farAhead_ = far;
+  feedChunk_ = far ? ahead / 2 : kFeedChunk;
+#endif
 }
 
 void Mixer::setOutputLatency(double seconds) {
@@ -470,11 +496,13 @@ bool Mixer::feed(std::size_t slot, std::int64_t ahead, bool onlyHeard) {
     const Voice& v = voices_[slot];
     if (v.stream != stream) return false;  // replaced meanwhile
     loop = v.loop;
+    // Far ahead the thread waits for room for a whole chunk, so it decodes in long parts.
+    if (onlyHeard && farAhead_ && !lowOn(v)) return false;
     const std::int64_t keepBack = v.cursor - v.anchor + audio_detail::ClipStream::kHistory;
-    plan = stream->plan(v.cursor, ahead, keepBack, loop, kFeedChunk);
+    plan = stream->plan(v.cursor, ahead, keepBack, loop, onlyHeard ? feedChunk_ : kFeedChunk);
   }
   if (plan.frames == 0 && !plan.reset) return false;
-  stream->decode(plan, loop);
+  stream->decode(plan, loop, onlyHeard ? decodePool_.get() : nullptr);
   std::lock_guard lock(mutex_);
   stream->commit(plan, loop);
   return plan.frames > 0;
@@ -492,14 +520,20 @@ void Mixer::decodeAhead(double seconds) {
     }
 }
 
-// A stream someone reads holds less than half the feed-ahead past its read head.
+// The voice's stream holds less than the feed-ahead less a chunk (half of it far ahead) past its
+// read head.
+bool Mixer::lowOn(const Voice& v) const {
+  const std::int64_t low = farAhead_ ? feedAhead_ - feedChunk_ : feedAhead_ / 2;
+  return v.stream->bufferedAhead(v.cursor, v.loop) < low;
+}
+
+// A stream someone reads runs low.
 bool Mixer::feedWanted() const {
-  constexpr auto kLow = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate / 2);
   for (const Voice& v : voices_) {
     if (!v.alive || !v.stream || (v.state != State::Playing && v.state != State::Draining))
       continue;
     if (!mixing_ && !v.spectrumRead) continue;
-    if (v.stream->bufferedAhead(v.cursor, v.loop) < kLow) return true;
+    if (lowOn(v)) return true;
   }
   return false;
 }
@@ -513,20 +547,22 @@ void Mixer::wakeFeeder() {
   feederWake_.notify_one();
 }
 
-// The decoder thread: keeps every stream that someone hears or analyses half a second ahead, a
-// chunk at a time so a spectrum waiting for the same stream waits briefly. Woken by the main
+// The decoder thread: keeps every stream that someone hears or analyses half a second (or the
+// far feed-ahead) ahead, a chunk at a time so a spectrum waiting for the same stream waits
+// briefly. Woken by the main
 // thread's calls that move voices, and every few milliseconds for a real device's callback.
 void Mixer::runFeeder() {
   constexpr auto kPoll = std::chrono::milliseconds(5);
-  const auto ahead = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
   std::unique_lock wake(feederMutex_);
   while (!feederQuit_) {
     wake.unlock();
     bool worked = false;
     std::size_t count = 0;
+    std::int64_t ahead = 0;
     {
       std::lock_guard lock(mutex_);
       count = voices_.size();
+      ahead = feedAhead_;
     }
     for (std::size_t i = 0; i < count; ++i) worked = feed(i, ahead, true) || worked;
     wake.lock();

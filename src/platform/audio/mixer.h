@@ -27,10 +27,12 @@
 // Streamed clips (AudioClip::streamed()) are decoded per voice into a ring buffer holding the
 // frames around its position, by the mixer's decoder thread (started with the first streamed
 // clip), which keeps it half a second ahead once a device has mixed or the voice's spectrum has
-// been read; a voice nothing hears or analyses is never decoded. Positions, spectra and mixed
-// samples equal those of the same file decoded whole; what a late decoder has not reached mixes
-// as silence while the position runs on, and spectrum() decodes what it needs itself rather than
-// read a gap. A cue costs one seek of the decoder, a few milliseconds.
+// been read; a voice nothing hears or analyses is never decoded. A device that runs faster than
+// real time asks for more (setStreamAhead): the thread then keeps seconds ahead, refilling half
+// of that at a time in parts decoded at once on helper threads, so frames do not wait for it.
+// Positions, spectra and mixed samples equal those of the same file decoded whole; what a late
+// decoder has not reached mixes as silence while the position runs on, and spectrum() decodes what
+// it needs itself rather than read a gap. A cue costs one seek of the decoder, a few milliseconds.
 //
 // Spectrum: magnitudes of a 1024-point real FFT (kissfft) over the 1024 samples of channel 0 that
 // end at the current position (zeros before the clip's start), Blackman window, voice volume
@@ -80,6 +82,9 @@
 namespace bc {
 
 class SpectrumAnalyser;
+namespace audio_detail {
+class DecodePool;
+}
 
 class Mixer {
  public:
@@ -148,6 +153,11 @@ class Mixer {
   // device nobody listens to. Streamed clips are not decoded for it.
   void advance(int frames);
 
+  // Seconds the decoder thread keeps streamed voices ahead of their read head (0.5 by default),
+  // for clips set from now on. More than the default also decodes the refills in parts on helper
+  // threads, one per processor beyond the first (at most three). Main thread; ignored on the web.
+  void setStreamAhead(double seconds);
+
   // Decodes each playing streamed voice up to `seconds` ahead of its read head now, on the
   // calling thread, as the decoder thread does in the background (for tests and tools that mix
   // faster than real time).
@@ -171,6 +181,7 @@ class Mixer {
   void render(float* out, int frames);
   bool cue(VoiceId id, double seconds);
   bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
+  bool lowOn(const Voice& v) const;
   bool feedWanted() const;
   void wakeFeeder();
   void runFeeder();
@@ -234,6 +245,13 @@ class Mixer {
   // The decoder thread, started with the first streamed clip.
   static constexpr double kFeedAheadSeconds = 0.5;
   static constexpr std::int64_t kFeedChunk = 2048;  // frames per decode step
+  static constexpr int kMaxDecodeHelpers = 3;
+  // Guarded by mutex_. Far ahead (more than the default), a stream is refilled only once it has
+  // room for a whole chunk, so every refill is long enough to decode in parts.
+  std::int64_t feedAhead_ = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
+  std::int64_t feedChunk_ = kFeedChunk;
+  bool farAhead_ = false;
+  std::unique_ptr<audio_detail::DecodePool> decodePool_;  // far ahead only
   std::thread feeder_;
   std::mutex feederMutex_;  // guards the two flags below
   std::condition_variable feederWake_;
