@@ -704,7 +704,8 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
   bool wake = false;
   if (onRun) {
     const std::int64_t k = moved / runStep_;
-    runNext_ = std::max(runNext_, k);  // a thread left behind skips what the frames passed
+    // A thread left behind skips to the next pump's: this one's read comes too soon to wait for.
+    runNext_ = std::max(runNext_, k + 1);
     // Woken only when its lead runs short, so a steady run costs a wake every few frames.
     wake = runNext_ - k <= kForesee / 2;
     runUntil_ = k + kForesee;

@@ -216,7 +216,7 @@ class Mixer {
     std::array<float, kSpectrumBins> bins{};
   };
   // The spectra the thread foresees, and those read this frame; guarded by analyserMutex_.
-  static constexpr std::int64_t kForesee = 8;  // pumps ahead the thread computes
+  static constexpr std::int64_t kForesee = 16;  // pumps ahead the thread computes
   std::array<SpectrumResult, kForesee + 4> results_{};
   std::uint64_t resultStamp_ = 0;
   const SpectrumResult* resultFor(const SpectrumKey& key) const;

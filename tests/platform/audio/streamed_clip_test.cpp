@@ -226,7 +226,7 @@ TEST(StreamedParts, FillsDecodedInPartsEqualTheWholeDecodeSampleForSample) {
   const auto frames = static_cast<std::int64_t>(whole->frames());
   const std::span<const float> expected = whole->samples();
   audio_detail::DecodePool pool(3);
-  constexpr std::int64_t kFill = 4 * audio_detail::ClipStream::kMinPart;  // four parts
+  constexpr std::int64_t kFill = 4 * 48000;  // four parts of a second
   struct Case {
     const char* what;
     std::int64_t need;  // where the ring must hold kFill frames from
