@@ -65,9 +65,10 @@ set(CPACK_PACKAGE_CONTACT "The Beatcar developers <beatcar@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# Library dependencies come from dpkg-shlibdeps; the font is looked up at run time, and the beat
-# tracker is opened when a song is imported (src/import/aubio_calls.h).
+# Library dependencies come from dpkg-shlibdeps; the font is looked up at run time, and the
+# libraries opened on first use (src/platform/dynlib) are named here: the beat tracker
+# (src/import/aubio_calls.h) and HTTP (src/platform/net/curl_calls.h).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, libaubio5")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, libaubio5, libcurl4")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
