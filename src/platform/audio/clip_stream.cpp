@@ -78,8 +78,9 @@ ClipStream::Plan ClipStream::plan(std::int64_t need, std::int64_t ahead, std::in
   ahead = std::clamp<std::int64_t>(ahead, 0, limit);
   maxFrames = std::clamp<std::int64_t>(maxFrames, 1, maxFill_);
   const std::int64_t o = count_ > 0 ? offsetOf(need, loop) : -1;
-  // A short way past the ring's end is decoded through: cheaper than a seek.
-  const bool reachable = o >= 0 && (o <= count_ || o - count_ + ahead <= capacity_);
+  // A short way past the ring's end is decoded through: cheaper than a seek. No further than one
+  // plan of maxFill_ can get, so a reader asking for that much has its frames after one plan.
+  const bool reachable = o >= 0 && (o <= count_ || o - count_ + ahead <= maxFill_);
   if (!reachable) {  // the ring is elsewhere: start over at `need`, with what lies behind it
     const std::int64_t back = std::min(keepBack, need);
     p.reset = true;

@@ -57,7 +57,8 @@ class ClipStream {
     std::uint32_t generation = 0;
   };
   // At most `maxFrames` frames (and the stream's maxFill) to decode so the ring holds `ahead`
-  // frames from clip frame `need` and the `keepBack` frames before it.
+  // frames from clip frame `need` and the `keepBack` frames before it. Asked for capacity()
+  // frames, one plan gets there whenever `ahead` fits in a fill.
   Plan plan(std::int64_t need, std::int64_t ahead, std::int64_t keepBack, bool loop,
             std::int64_t maxFrames) const;
   // Decodes the plan's frames into scratch, in parts on `pool` when it is long enough.

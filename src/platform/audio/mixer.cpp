@@ -676,7 +676,7 @@ void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) 
   audio_detail::ClipStream::Plan plan;
   {
     std::lock_guard lock(mutex_);
-    plan = stream.plan(from, end - from, 0, job.loop, audio_detail::ClipStream::kCapacity);
+    plan = stream.plan(from, end - from, 0, job.loop, stream.capacity());
   }
   if (plan.frames > 0 || plan.reset) {
     stream.decode(plan, job.loop);

@@ -265,6 +265,34 @@ TEST(StreamedParts, FillsDecodedInPartsEqualTheWholeDecodeSampleForSample) {
   }
 }
 
+// A reader whose window lies past the end of a long ring (a cue forward while the decoder is
+// behind) gets the window from one plan, as the spectrum asks for it: decoded through a short
+// way, or with a seek farther than one fill reaches.
+TEST(StreamedParts, AWindowPastALongRingsEndIsThereAfterOnePlan) {
+  const auto bytes = musicOgg(7.3);
+  const auto whole = clipOf(bytes, Decoding::Whole);
+  const auto streamed = clipOf(bytes, Decoding::Stream);
+  ASSERT_TRUE(whole && streamed);
+  audio_detail::ClipStream stream(streamed, 8 * 48000, 2 * 48000);
+  const auto fill = [&](std::int64_t need, std::int64_t ahead, std::int64_t maxFrames) {
+    std::lock_guard decoding(stream.decoding());
+    const auto plan = stream.plan(need, ahead, 0, false, maxFrames);
+    stream.decode(plan, false);
+    stream.commit(plan, false);
+  };
+  fill(0, 48000, 48000);
+  constexpr std::int64_t kWindow = 1024;
+  for (const std::int64_t end : {48000 + 20'000, 48000 + 150'000}) {
+    SCOPED_TRACE(end);
+    fill(end - kWindow, kWindow, stream.capacity());
+    ASSERT_GE(stream.bufferedAhead(end - kWindow, false), kWindow);
+    const float* got = nullptr;
+    ASSERT_GE(stream.readable(end - kWindow, false, &got), kWindow);
+    for (std::int64_t i = 0; i < kWindow * 2; ++i)
+      ASSERT_EQ(got[i], whole->samples()[static_cast<std::size_t>((end - kWindow) * 2 + i)]);
+  }
+}
+
 // The simulated device has the music decoded seconds ahead, in parts on helper threads, and a
 // watched voice decoded from its cue before it plays; its clock and spectra must still equal those
 // of the whole clip, through refills, cues and a loop.
