@@ -17,30 +17,47 @@ struct TjHandle {
   }
 };
 
+// The header read and the size checked against the cap: what both the size query and the decode
+// refuse before any pixel.
+bool openJpeg(const TjHandle& tj, std::span<const uint8_t> bytes, int maxDimension,
+              std::string& error, int& width, int& height) {
+  if (!tj.handle) {
+    error = std::string("JPEG: cannot set up the decoder: ") + tjGetErrorStr2(nullptr);
+    return false;
+  }
+  int subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(tj.handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width,
+                          &height, &subsampling, &colorspace) != 0) {
+    error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
+    return false;
+  }
+  if (width <= 0 || height <= 0) {
+    error = "JPEG: the header gives no picture size";
+    return false;
+  }
+  if (width > maxDimension || height > maxDimension) {
+    error = "JPEG: " + dimensionError(width, height, maxDimension);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<ImageSize> readJpegSize(std::span<const uint8_t> bytes, std::string& error,
+                                      int maxDimension) {
+  TjHandle tj;
+  int width = 0, height = 0;
+  if (!openJpeg(tj, bytes, maxDimension, error, width, height)) return std::nullopt;
+  return ImageSize{width, height};
+}
 
 std::optional<Image> decodeJpeg(std::span<const uint8_t> bytes, std::string& error,
                                 int maxDimension) {
   TjHandle tj;
-  if (!tj.handle) {
-    error = std::string("JPEG: cannot set up the decoder: ") + tjGetErrorStr2(nullptr);
-    return std::nullopt;
-  }
+  int width = 0, height = 0;
+  if (!openJpeg(tj, bytes, maxDimension, error, width, height)) return std::nullopt;
   const auto size = static_cast<unsigned long>(bytes.size());
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(tj.handle, bytes.data(), size, &width, &height, &subsampling,
-                          &colorspace) != 0) {
-    error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
-    return std::nullopt;
-  }
-  if (width <= 0 || height <= 0) {
-    error = "JPEG: the header gives no picture size";
-    return std::nullopt;
-  }
-  if (width > maxDimension || height > maxDimension) {
-    error = "JPEG: " + dimensionError(width, height, maxDimension);
-    return std::nullopt;
-  }
   Image image;
   try {
     image.rgba.resize(size_t(width) * size_t(height) * 4);
