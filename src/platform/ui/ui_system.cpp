@@ -449,10 +449,9 @@ void UiSystem::appendImage(const Node& n, const UiImage& img, UiDrawList& out) {
   q.min = n.min;
   q.max = n.max;
   q.picture = img.sprite.get();
-  if (img.preserveAspect && img.sprite && img.sprite->image.width > 0 &&
-      img.sprite->image.height > 0) {
+  if (img.preserveAspect && img.sprite && img.sprite->width() > 0 && img.sprite->height() > 0) {
     const float aspect =
-        static_cast<float>(img.sprite->image.width) / static_cast<float>(img.sprite->image.height);
+        static_cast<float>(img.sprite->width()) / static_cast<float>(img.sprite->height());
     const Vec2 size = q.max - q.min, centre = (q.min + q.max) * 0.5f;
     const Vec2 fit =
         size.x > size.y * aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);

@@ -49,7 +49,7 @@ TEST_F(DrawListTest, FilledImagesAreCutWithTheirTextureCoordinates) {
     EXPECT_EQ(quads[0].uvMax, c.uvMax);
     EXPECT_EQ(quads[0].color, Color(1, 0.5f, 0.25f, 1));
     ASSERT_NE(quads[0].picture, nullptr);
-    EXPECT_EQ(quads[0].picture->image.width, 256);
+    EXPECT_EQ(quads[0].picture->width(), 256);
   }
   image.fillMethod = bc::FillMethod::Horizontal;
   image.fillAmount = 0;
