@@ -65,9 +65,13 @@ set(CPACK_PACKAGE_CONTACT "The Beatcar developers <beatcar@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# Library dependencies come from dpkg-shlibdeps; the font is looked up at run time, and the beat
-# tracker is opened when a song is imported (src/import/aubio_calls.h).
+# Library dependencies come from dpkg-shlibdeps; the font is looked up at run time, and the
+# libraries opened on first use (src/platform/dynlib) are named here, out of its sight: HTTP
+# (net/curl_calls.h), the import's decoders and beat tracker (import/decoder_calls.h,
+# aubio_calls.h), practice's time stretch, JPEG pictures and crash symbols. The install check
+# finds them in the binary and wants each one's package here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, libaubio5")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-noto-cjk, libaubio5, libcurl4, libdw1, libmpg123-0, librubberband2, libsamplerate0, libsndfile1, libturbojpeg0")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,5 +1,7 @@
 #include "app/game_components.h"
 
+#include "platform/audio/time_stretch.h"
+#include "platform/log/log.h"
 #include "platform/object/services.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
@@ -45,7 +47,13 @@ void applyStartOptions(const Options& options, const bc::Services& services) {
   const auto home = services.scenes->fileFor("MainPage");
   prepareDirectStageStart(*services.prefs, *services.log, home.value_or("MainPage.json"),
                           options.scene, options.mode, options.checkpoint);
-  if (options.practice) startPractice(*options.practice, options.checkpoint.value_or(0));
+  if (!options.practice) return;
+  int speed = *options.practice;
+  if (std::string why; speed < 100 && !bc::TimeStretch::available(why)) {
+    services.log->error("practice: slower speeds are unavailable: " + why);
+    speed = 100;
+  }
+  startPractice(speed, options.checkpoint.value_or(0));
 }
 
 void restoreGameStatics() {

@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
   services.assets = &assets;
   services.config = &config;
   bc::Http http;
+  http.setWaitForLibrary(opt.headless || opt.fixedStep);
   services.http = &http;
   // The language: --lang for this run, else the settings' choice; Chinese by default. Never the
   // environment's locale, so a run shows what was chosen.

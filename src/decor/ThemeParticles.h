@@ -1,9 +1,13 @@
 // ThemeParticles: the stage's weather (petals, snow, spray, embers, sparks, stars) around the car.
-// Every child of this object is one particle, placed by the stage builder. Each frame a particle
-// drifts by `velocity`, sways sideways by `sway` (units, a slow wave of its own phase) and turns by
-// `spin` degrees a second; one that leaves the box of half size `extent` around `follow` comes in
-// again on the opposite side, so the car always runs through the same weather. The player's
+// Every child of this object is one particle, placed by the stage builder. A particle drifts by
+// `velocity`, sways sideways by `sway` (units, a slow wave of its own phase) and turns by `spin`
+// degrees a second; one that leaves the box of half size `extent` around `follow` comes in again
+// on the opposite side, so the car always runs through the same weather. The player's
 // "减少动态效果" setting hides them.
+//
+// Nothing but drawing reads a particle, so the weather is a function of its own clock (the time
+// it has run) and the particles are placed only before a frame is drawn: a frame nobody sees costs
+// nothing but the clock, and a run that skips frames shows the same weather as one drawing all.
 #pragma once
 
 #include <vector>
@@ -23,10 +27,21 @@ class ThemeParticles : public bc::Behaviour {
   static void describe(bc::Fields<ThemeParticles>& f);
   void onCreate() override;
   void onUpdate() override;
+  void onBeforeDraw() override;
 
   // `p` brought into the box of half size `extent` around `centre` by whole box widths.
-  static bc::Vec3 wrap(bc::Vec3 p, bc::Vec3 centre, bc::Vec3 extent);
+  static bc::Vec3 wrap(glm::dvec3 p, bc::Vec3 centre, bc::Vec3 extent);
+  // The sideways sway a particle of phase `phase` has gathered after `t` seconds.
+  float swayAfter(double t, float phase) const;
+  // The turn every particle has made after `t` seconds, on its own axes.
+  bc::Quat turnAfter(double t) const;
 
  private:
-  std::vector<float> phase_;
+  struct Start {
+    bc::Vec3 position;  // world position when the weather began
+    bc::Quat rotation;  // local rotation then
+    float phase;        // of its sway
+  };
+  std::vector<Start> start_;
+  double clock_ = 0;
 };

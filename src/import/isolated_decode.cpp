@@ -13,8 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include <sndfile.h>
-
+#include "import/decoder_calls.h"
 #include "import/song_decoder.h"
 #include "import/song_limits.h"
 
@@ -158,23 +157,26 @@ ChildResult decodeAndCopy(std::span<const std::byte> bytes, const std::filesyste
   if (pcm.empty()) return {false, "无法转换歌曲的采样率", {}};
   song.samples = {};
 
+  const DecoderCalls* calls = decoderCalls(error);
+  if (!calls) return {false, error, {}};
+  const DecoderCalls& d = *calls;
   SF_INFO info{};
   info.samplerate = kGameRate;
   info.channels = song.channels;
   info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-  SNDFILE* out = sf_open(oggOut.c_str(), SFM_WRITE, &info);
+  SNDFILE* out = d.sfOpen(oggOut.c_str(), SFM_WRITE, &info);
   if (!out) return {false, "无法在数据文件夹里写入歌曲的副本", {}};
   double quality = 0.5;
-  sf_command(out, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  d.sfCommand(out, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
   const auto frames = static_cast<sf_count_t>(pcm.size() / static_cast<std::size_t>(song.channels));
   // In blocks: libvorbis's encoder fails on one huge write.
   sf_count_t written = 0;
   while (written < frames) {
     const sf_count_t n = std::min<sf_count_t>(4096, frames - written);
-    if (sf_writef_float(out, pcm.data() + written * song.channels, n) != n) break;
+    if (d.sfWritefFloat(out, pcm.data() + written * song.channels, n) != n) break;
     written += n;
   }
-  const int closeRc = sf_close(out);
+  const int closeRc = d.sfClose(out);
   if (written != frames || closeRc != 0)
     return {false, "无法在数据文件夹里写入歌曲的副本（磁盘满了？）", {}};
 
@@ -191,6 +193,8 @@ ChildResult decodeAndCopy(std::span<const std::byte> bytes, const std::filesyste
 }
 
 ChildResult decodeIsolated(std::span<const std::byte> bytes, const std::filesystem::path& oggOut) {
+  // Opened here, before the fork: the child then loads no library itself.
+  if (std::string error; !decoderCalls(error)) return {false, error, {}};
   return runIsolated([&] { return decodeAndCopy(bytes, oggOut); });
 }
 

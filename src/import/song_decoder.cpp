@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <mpg123.h>
-#include <samplerate.h>
-#include <sndfile.h>
-
+#include "import/decoder_calls.h"
 #include "import/song_limits.h"
 
 namespace songs {
@@ -81,25 +78,27 @@ constexpr const char* kTooLong = "歌曲超过 10 分钟";
 constexpr const char* kCutShort = "文件不完整（文件头写的声音比文件里的多）";
 constexpr const char* kNotMusic = "这不是能读取的音乐文件（OGG、WAV、FLAC 或 MP3）";
 
-bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::string& error) {
+bool decodeWithSndfile(const DecoderCalls& d, std::span<const std::byte> bytes, DecodedSong& out,
+                       std::string& error) {
   MemoryFile file{bytes};
   SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
   SF_INFO info{};
-  SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+  SNDFILE* sf = d.sfOpenVirtual(&io, SFM_READ, &info, &file);
   if (!sf) {
     error = kNotMusic;
     return false;
   }
   struct Closer {
+    const DecoderCalls& d;
     SNDFILE* s;
-    ~Closer() { sf_close(s); }
-  } closer{sf};
+    ~Closer() { d.sfClose(s); }
+  } closer{d, sf};
   if (!checkShape(info.channels, info.samplerate, error)) return false;
   // A WAV cut short: libsndfile reads what is there and notes in its log that the data chunk's
   // length in the header is more than the file holds.
   {
     char log[4096] = {};
-    sf_command(sf, SFC_GET_LOG_INFO, log, sizeof log);
+    d.sfCommand(sf, SFC_GET_LOG_INFO, log, sizeof log);
     long long promised = 0, held = 0;
     if (const char* at = std::strstr(log, "\ndata : ");
         at && std::sscanf(at, "\ndata : %lld (should be %lld)", &promised, &held) == 2 &&
@@ -119,14 +118,14 @@ bool decodeWithSndfile(std::span<const std::byte> bytes, DecodedSong& out, std::
   out.rate = info.samplerate;
   std::vector<float> block(4096u * static_cast<std::size_t>(info.channels));
   for (;;) {
-    const sf_count_t got = sf_readf_float(sf, block.data(), 4096);
+    const sf_count_t got = d.sfReadfFloat(sf, block.data(), 4096);
     if (got <= 0) break;
     if (!appendFrames(block.data(), static_cast<std::size_t>(got), info.channels, out)) {
       error = kTooLong;
       return false;
     }
   }
-  if (sf_error(sf) != SF_ERR_NO_ERROR) {
+  if (d.sfError(sf) != SF_ERR_NO_ERROR) {
     error = "文件已损坏";
     return false;
   }
@@ -146,29 +145,31 @@ bool looksLikeMp3(std::span<const std::byte> b) {
   return b.size() >= 2 && at(0) == 0xFF && (at(1) & 0xE0) == 0xE0;
 }
 
-bool decodeWithMpg123(std::span<const std::byte> bytes, DecodedSong& out, std::string& error) {
-  mpg123_init();  // a no-op on recent versions, required by older ones
+bool decodeWithMpg123(const DecoderCalls& d, std::span<const std::byte> bytes, DecodedSong& out,
+                      std::string& error) {
+  d.mpgInit();  // a no-op on recent versions, required by older ones
   int rc = MPG123_OK;
-  mpg123_handle* mh = mpg123_new(nullptr, &rc);
+  mpg123_handle* mh = d.mpgNew(nullptr, &rc);
   if (!mh) {
     error = "MP3 解码器无法启动";
     return false;
   }
   struct Closer {
+    const DecoderCalls& d;
     mpg123_handle* h;
-    ~Closer() { mpg123_delete(h); }
-  } closer{mh};
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    ~Closer() { d.mpgDelete(h); }
+  } closer{d, mh};
+  d.mpgParam(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   // Garbage between frames is skipped only so far: a file that is mostly noise is refused.
-  mpg123_param(mh, MPG123_RESYNC_LIMIT, 4096, 0);
-  mpg123_format_none(mh);
+  d.mpgParam(mh, MPG123_RESYNC_LIMIT, 4096, 0);
+  d.mpgFormatNone(mh);
   const long* rates = nullptr;
   std::size_t nRates = 0;
-  mpg123_rates(&rates, &nRates);
+  d.mpgRates(&rates, &nRates);
   for (std::size_t i = 0; i < nRates; ++i)
-    mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open_feed(mh) != MPG123_OK ||
-      mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
+    d.mpgFormat(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  if (d.mpgOpenFeed(mh) != MPG123_OK ||
+      d.mpgFeed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
           MPG123_OK) {
     error = "MP3 解码器读不了这个文件";
     return false;
@@ -177,11 +178,11 @@ bool decodeWithMpg123(std::span<const std::byte> bytes, DecodedSong& out, std::s
   int channels = 0;
   for (;;) {
     std::size_t done = 0;
-    rc = mpg123_read(mh, block.data(), block.size(), &done);
+    rc = d.mpgRead(mh, block.data(), block.size(), &done);
     if (rc == MPG123_NEW_FORMAT) {
       long rate = 0;
       int ch = 0, enc = 0;
-      mpg123_getformat(mh, &rate, &ch, &enc);
+      d.mpgGetformat(mh, &rate, &ch, &enc);
       if (channels && (ch != channels || rate != out.rate)) {
         error = "文件的格式中途变了";
         return false;
@@ -227,11 +228,13 @@ bool decodeSong(std::span<const std::byte> bytes, DecodedSong& out, std::string&
     error = "文件超过 256 MB";
     return false;
   }
+  const DecoderCalls* d = decoderCalls(error);
+  if (!d) return false;
   bool ok = false;
   if (looksLikeMp3(bytes)) {
-    ok = decodeWithMpg123(bytes, out, error);
+    ok = decodeWithMpg123(*d, bytes, out, error);
   } else {
-    ok = decodeWithSndfile(bytes, out, error);
+    ok = decodeWithSndfile(*d, bytes, out, error);
   }
   if (!ok) {
     out = {};
@@ -246,6 +249,10 @@ bool decodeSong(std::span<const std::byte> bytes, DecodedSong& out, std::string&
 
 std::vector<float> resampleTo(const DecodedSong& song, int rate) {
   if (song.rate == rate || song.samples.empty()) return song.samples;
+  std::string error;
+  const DecoderCalls* calls = decoderCalls(error);
+  if (!calls) return {};
+  const DecoderCalls& d = *calls;
   const double ratio = static_cast<double>(rate) / song.rate;
   const long inFrames = static_cast<long>(song.samples.size()) / song.channels;
   std::vector<float> out(static_cast<std::size_t>(std::ceil(inFrames * ratio) + 16) *
@@ -256,7 +263,7 @@ std::vector<float> resampleTo(const DecodedSong& song, int rate) {
   data.data_out = out.data();
   data.output_frames = static_cast<long>(out.size()) / song.channels;
   data.src_ratio = ratio;
-  if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, song.channels) != 0) return {};
+  if (d.srcSimple(&data, SRC_SINC_MEDIUM_QUALITY, song.channels) != 0) return {};
   out.resize(static_cast<std::size_t>(data.output_frames_gen) *
              static_cast<std::size_t>(song.channels));
   return out;

@@ -1,5 +1,9 @@
 #include "select/PracticeSetup.h"
 
+#include <string>
+
+#include "platform/audio/time_stretch.h"
+#include "platform/log/log.h"
 #include "select/ScrollRectHelper.h"
 #include "select/StageStart.h"
 
@@ -56,6 +60,11 @@ void PracticeSetup::chooseCheckpoint(int k) {
 }
 
 void PracticeSetup::chooseSpeed(int percent) {
+  // A slower run needs the time stretch; without its library the run stays at full speed.
+  if (std::string why; percent < 100 && !bc::TimeStretch::available(why)) {
+    if (auto* log = services().log) log->error("practice: slower speeds are unavailable: " + why);
+    percent = 100;
+  }
   speed_ = percent;
   paint();
 }

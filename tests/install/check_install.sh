@@ -76,6 +76,19 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 contents="$(dpkg-deb -c "$deb")"
 [[ "$depends" == *libsdl2* ]] || fail "the package does not depend on SDL2: $depends"
 [[ "$contents" == *./usr/share/doc/beatcar/copyright* ]] || fail "no licences in the package"
+# Libraries the game opens at run time (a soname in the binary that it does not link) are out of
+# dpkg-shlibdeps' sight: the package must name each one's package itself.
+bin="$work/moved-prefix/bin/beatcar"
+needed="$(readelf -d "$bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')"
+opened="$(grep -aoE 'lib[A-Za-z0-9_+-]+\.so\.[0-9]+' "$bin" | sort -u | grep -vxF "$needed" || true)"
+[ -n "$opened" ] || fail "found no library opened at run time in $bin"
+for soname in $opened; do
+  path="$(ldconfig -p | awk -v s="$soname" '$1 == s { print $NF; exit }')"
+  [ -n "$path" ] || fail "$soname, opened at run time, is not installed here"
+  pkg="$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -n1 | cut -d: -f1)"
+  [ -n "$pkg" ] || fail "no package owns $path ($soname)"
+  [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "the package does not depend on $pkg ($soname): $depends"
+done
 # The scratch root holds none of the dependencies; the real system does, and the binary uses it.
 dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
   --log=/dev/null -i "$deb" >"$work/dpkg.out" 2>&1 || { cat "$work/dpkg.out" >&2; fail "dpkg -i failed"; }

@@ -122,8 +122,10 @@ void Engine::frame(double dt, double elapsed) {
     w.runUpdates();
     w.resumeRoutines();
     w.advanceTweens();
-    if (last && drawing_)
+    if (last && drawing_) {
+      if (drawsWorld()) w.prepareDraw();
       for (auto* s : systems_) s->render(w);
+    }
     w.resumeEndOfFrame();
     if (last)
       for (auto* s : systems_) s->endFrame(w);
@@ -133,9 +135,17 @@ void Engine::frame(double dt, double elapsed) {
   switchScenes();
 }
 
+bool Engine::drawsWorld() const {
+  if (!drawing_) return false;
+  for (const auto* s : systems_)
+    if (s->drawsWorld()) return true;
+  return false;
+}
+
 void Engine::drawFrame() {
-  if (world_)
-    for (auto* s : systems_) s->render(*world_);
+  if (!world_) return;
+  if (drawsWorld()) world_->prepareDraw();
+  for (auto* s : systems_) s->render(*world_);
 }
 
 }  // namespace bc

@@ -3,7 +3,8 @@
 //   1 input sampled           (InputSource)
 //   2 UI events dispatched    (FrameSystem::dispatchUi: clicks, drags)
 //   3 physics step            4 per-frame handlers      5 routines (seconds / next frame / until)
-//   6 tweens                  7 render (FrameSystem::render; skipped headless)
+//   6 tweens                  7 render (FrameSystem::render; skipped headless); before it, when
+//                               a system draws the world, the behaviours' pre-draw handlers
 //   8 end-of-frame routines   9 destroyed objects removed; a requested scene switch happens here
 //
 // Before step 1, HTTP replies are polled and ad results delivered (platform/net, platform/ads).
@@ -44,6 +45,9 @@ class FrameSystem {
   virtual void worldChanged(World*) {}
   virtual void dispatchUi(World&, InputState&) {}
   virtual void render(World&) {}
+  // True for a system that draws the scene's objects: frames it renders run the behaviours'
+  // pre-draw handlers first (World::prepareDraw).
+  virtual bool drawsWorld() const { return false; }
   virtual void endFrame(World&) {}
 };
 
@@ -74,6 +78,8 @@ class Engine {
   bool drawing() const { return drawing_; }
   // Draws the world as it stands, outside a frame.
   void drawFrame();
+  // True when the frames being run are drawn: drawing is on and a system draws the world.
+  bool drawsWorld() const;
 
   void frame(double dt) { frame(dt, dt); }
   void frame(double dt, double elapsed);

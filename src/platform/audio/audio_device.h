@@ -8,8 +8,9 @@
 //    error text when no device opens; the caller logs it and picks the silent device.
 //  - makeSimulatedAudioDevice: headless and deterministic. pump(dt) advances the voices by exactly
 //    round(dt * 48000) frames (the fraction carries to the next pump), so positions and spectra
-//    depend only on the sequence of dt values. It mixes nothing (Mixer::advance), and after each
-//    pump starts the frame's spectrum on the analyser thread (Mixer::prepareSpectra).
+//    depend only on the sequence of dt values. It mixes nothing (Mixer::advance), has streamed
+//    music decoded seconds ahead (Mixer::setStreamAhead), and after each pump starts the frame's
+//    spectrum on the analyser thread (Mixer::prepareSpectra).
 //  - makeSilentAudioDevice: a window without a sound card. pump() advances by the frames of the
 //    wall-clock time since the previous pump (at most one second's worth, so a stall does not
 //    fast-forward the music), mixing nothing.

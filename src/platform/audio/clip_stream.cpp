@@ -1,35 +1,46 @@
 #include "platform/audio/clip_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+
+#include "platform/audio/decode_pool.h"
 
 namespace bc::audio_detail {
 
-ClipStream::ClipStream(std::shared_ptr<const AudioClip> clip)
+ClipStream::ClipStream(std::shared_ptr<const AudioClip> clip, std::int64_t capacity,
+                       std::int64_t maxFill)
     : clip_(std::move(clip)),
       frames_(static_cast<std::int64_t>(clip_->frames())),
       channels_(clip_->channels()),
-      ring_(static_cast<std::size_t>(kCapacity * channels_)),
-      scratch_(static_cast<std::size_t>(kCapacity * channels_)) {
+      capacity_(std::max(capacity, kCapacity)),
+      maxFill_(std::clamp<std::int64_t>(maxFill, 1, capacity_)),
+      ring_(static_cast<std::size_t>(capacity_ * channels_)),
+      scratch_(static_cast<std::size_t>(maxFill_ * channels_)) {
+  decoders_.push_back(std::make_unique<Decoder>());
   std::string error;
-  decoderOk_ = decoder_.open(clip_->encoded(), error);
-  decoderAt_ = decoderOk_ ? 0 : -1;
+  decoder().ok = decoder().ogg.open(clip_->encoded(), error);
+  decoder().at = decoder().ok ? 0 : -1;
   if (clip_->speed() != 1.0) stretch_ = std::make_unique<TimeStretch>(channels_, clip_->speed());
 }
 
+ClipStream::~ClipStream() = default;
+
 bool ClipStream::DecoderInput::seek(std::int64_t frame) {
-  if (!s_.decoderOk_ || frame < 0) return false;
-  s_.decoderOk_ = s_.decoder_.seek(frame);
-  s_.decoderAt_ = s_.decoderOk_ ? frame : -1;
-  return s_.decoderOk_;
+  Decoder& d = s_.decoder();
+  if (!d.ok || frame < 0) return false;
+  d.ok = d.ogg.seek(frame);
+  d.at = d.ok ? frame : -1;
+  return d.ok;
 }
 
 long ClipStream::DecoderInput::read(float* out, long frames) {
-  if (!s_.decoderOk_) return 0;
+  Decoder& d = s_.decoder();
+  if (!d.ok) return 0;
   std::string error;
-  const long got = s_.decoder_.read(out, frames, error);
-  if (got < 0) s_.decoderOk_ = false;
-  if (got > 0) s_.decoderAt_ += got;
+  const long got = d.ogg.read(out, frames, error);
+  if (got < 0) d.ok = false;
+  if (got > 0) d.at += got;
   return std::max(got, 0L);
 }
 
@@ -60,15 +71,15 @@ ClipStream::Plan ClipStream::plan(std::int64_t need, std::int64_t ahead, std::in
   Plan p;
   p.generation = generation_;
   if (frames_ == 0 || need < 0 || need > frames_) return p;
-  keepBack = std::clamp<std::int64_t>(keepBack, 0, kCapacity / 2);
+  keepBack = std::clamp<std::int64_t>(keepBack, 0, capacity_ / 2);
   // Without looping nothing lies past the end.
   const std::int64_t limit =
-      loop ? kCapacity - keepBack : std::min(kCapacity - keepBack, frames_ - need);
+      loop ? capacity_ - keepBack : std::min(capacity_ - keepBack, frames_ - need);
   ahead = std::clamp<std::int64_t>(ahead, 0, limit);
-  maxFrames = std::clamp<std::int64_t>(maxFrames, 1, kCapacity);
+  maxFrames = std::clamp<std::int64_t>(maxFrames, 1, maxFill_);
   const std::int64_t o = count_ > 0 ? offsetOf(need, loop) : -1;
   // A short way past the ring's end is decoded through: cheaper than a seek.
-  const bool reachable = o >= 0 && (o <= count_ || o - count_ + ahead <= kCapacity);
+  const bool reachable = o >= 0 && (o <= count_ || o - count_ + ahead <= capacity_);
   if (!reachable) {  // the ring is elsewhere: start over at `need`, with what lies behind it
     const std::int64_t back = std::min(keepBack, need);
     p.reset = true;
@@ -77,7 +88,7 @@ ClipStream::Plan ClipStream::plan(std::int64_t need, std::int64_t ahead, std::in
     return p;
   }
   const std::int64_t keptFrom = std::clamp<std::int64_t>(o - keepBack, 0, count_);
-  const std::int64_t room = kCapacity - (count_ - keptFrom);
+  const std::int64_t room = capacity_ - (count_ - keptFrom);
   const std::int64_t want = std::min(o + ahead - count_, room);
   if (want <= 0) return p;
   std::int64_t next = start_ + count_;
@@ -90,37 +101,105 @@ ClipStream::Plan ClipStream::plan(std::int64_t need, std::int64_t ahead, std::in
   return p;
 }
 
-void ClipStream::decode(const Plan& plan, bool loop) {
-  decoded_ = 0;
-  if (stretch_) return decodeStretched(plan, loop);
+std::int64_t ClipStream::decodeRun(Decoder& d, std::int64_t from, std::int64_t frames, bool loop,
+                                   float* out, std::int64_t& failedAt) const {
   const auto ch = static_cast<std::int64_t>(channels_);
-  std::int64_t at = plan.from;
+  std::int64_t at = from, done = 0;
+  failedAt = -1;
   std::string error;
-  while (decoded_ < plan.frames) {
+  while (done < frames) {
     if (at >= frames_) {
       if (!loop) break;
       at = 0;
     }
-    if (decoderOk_ && decoderAt_ != at) {
-      decoderOk_ = decoder_.seek(at);
-      decoderAt_ = decoderOk_ ? at : -1;
+    if (d.ok && d.at != at) {
+      d.ok = d.ogg.seek(at);
+      d.at = d.ok ? at : -1;
     }
     // Never past the clip's end, so a loop restarts exactly at its frame count.
-    const std::int64_t n = std::min(plan.frames - decoded_, frames_ - at);
+    const std::int64_t n = std::min(frames - done, frames_ - at);
     long got = 0;
-    if (decoderOk_) {
-      got = decoder_.read(scratch_.data() + decoded_ * ch, static_cast<long>(n), error);
-      if (got < 0) decoderOk_ = false;
+    if (d.ok) {
+      got = d.ogg.read(out + done * ch, static_cast<long>(n), error);
+      if (got < 0) d.ok = false;
     }
     if (got <= 0) {  // broken or short: silence for the rest of this run
-      std::fill_n(scratch_.begin() + decoded_ * ch, n * ch, 0.0f);
+      std::fill_n(out + done * ch, n * ch, 0.0f);
+      if (failedAt < 0) failedAt = done;
       got = static_cast<long>(n);
-      decoderAt_ = -1;
+      d.at = -1;
     } else {
-      decoderAt_ = at + got;
+      d.at = at + got;
     }
-    decoded_ += got;
+    done += got;
     at += got;
+  }
+  return done;
+}
+
+void ClipStream::decode(const Plan& plan, bool loop, DecodePool* pool) {
+  decoded_ = 0;
+  if (stretch_) return decodeStretched(plan, loop);
+  // Without looping nothing lies past the end: only frames the clip has are worth a part.
+  const std::int64_t real =
+      loop ? plan.frames : std::clamp<std::int64_t>(frames_ - plan.from, 0, plan.frames);
+  const int parts = pool && !failed_ && decoder().ok
+                        ? static_cast<int>(std::min<std::int64_t>(
+                              {pool->helpers() + 1, real / kMinPart, kMaxParts}))
+                        : 1;
+  std::int64_t failedAt = -1;
+  if (parts <= 1) {
+    decoded_ = decodeRun(decoder(), plan.from, plan.frames, loop, scratch_.data(), failedAt);
+    return;
+  }
+  std::string error;
+  while (static_cast<int>(decoders_.size()) < parts) {
+    auto d = std::make_unique<Decoder>();
+    d->ok = d->ogg.open(clip_->encoded(), error);
+    if (!d->ok) break;  // the first decoder opened these bytes: only memory can fail here
+    decoders_.push_back(std::move(d));
+  }
+  struct Part {
+    std::int64_t begin = 0, end = 0;  // offsets in the fill
+    std::int64_t failedAt = -1;
+  };
+  struct Context {
+    ClipStream* self;
+    std::int64_t from;
+    bool loop;
+    std::array<Part, kMaxParts> parts{};
+  } context{this, plan.from, loop};
+  const int count = std::min(parts, static_cast<int>(decoders_.size()));
+  for (int p = 0; p < count; ++p) {
+    Part& part = context.parts[static_cast<std::size_t>(p)];
+    part.begin = real * p / count;
+    part.end = real * (p + 1) / count;
+  }
+  pool->run(
+      count,
+      [](void* c, int p) {
+        auto& ctx = *static_cast<Context*>(c);
+        ClipStream& s = *ctx.self;
+        Part& part = ctx.parts[static_cast<std::size_t>(p)];
+        s.decodeRun(*s.decoders_[static_cast<std::size_t>(p)], (ctx.from + part.begin) % s.frames_,
+                    part.end - part.begin, ctx.loop, s.scratch_.data() + part.begin * s.channels_,
+                    part.failedAt);
+      },
+      &context);
+  decoded_ = real;
+  // The decoder that read the last part stands where a whole decode would: it reads on next.
+  std::swap(decoders_.front(), decoders_[static_cast<std::size_t>(count - 1)]);
+  // A part that failed makes the rest of the fill silent, as one decoder reading on would.
+  for (int p = 0; p < count; ++p) {
+    const Part& part = context.parts[static_cast<std::size_t>(p)];
+    if (part.failedAt < 0) continue;
+    const auto ch = static_cast<std::int64_t>(channels_);
+    std::fill(scratch_.begin() + (part.begin + part.failedAt) * ch, scratch_.begin() + real * ch,
+              0.0f);
+    decoder().ok = false;
+    decoder().at = -1;
+    failed_ = true;
+    break;
   }
 }
 
@@ -137,16 +216,16 @@ void ClipStream::commit(const Plan& plan, bool loop) {
   const std::int64_t n = decoded_;
   decoded_ = 0;
   if (n <= 0) return;
-  if (const std::int64_t drop = count_ + n - kCapacity; drop > 0) {
-    head_ = (head_ + drop) % kCapacity;
+  if (const std::int64_t drop = count_ + n - capacity_; drop > 0) {
+    head_ = (head_ + drop) % capacity_;
     start_ += drop;
     if (start_ >= frames_ && loop) start_ %= frames_;
     count_ -= drop;
   }
   const auto ch = static_cast<std::int64_t>(channels_);
   for (std::int64_t i = 0; i < n;) {
-    const std::int64_t at = (head_ + count_) % kCapacity;
-    const std::int64_t run = std::min(n - i, kCapacity - at);
+    const std::int64_t at = (head_ + count_) % capacity_;
+    const std::int64_t run = std::min(n - i, capacity_ - at);
     std::copy_n(scratch_.begin() + i * ch, run * ch, ring_.begin() + at * ch);
     count_ += run;
     i += run;
@@ -157,9 +236,9 @@ std::int64_t ClipStream::readable(std::int64_t frame, bool loop, const float** d
   if (count_ == 0 || frame < 0 || frame >= frames_) return 0;
   const std::int64_t o = offsetOf(frame, loop);
   if (o < 0 || o >= count_) return 0;
-  const std::int64_t at = (head_ + o) % kCapacity;
+  const std::int64_t at = (head_ + o) % capacity_;
   *data = ring_.data() + at * channels_;
-  return std::min({count_ - o, kCapacity - at, frames_ - frame});
+  return std::min({count_ - o, capacity_ - at, frames_ - frame});
 }
 
 std::int64_t ClipStream::bufferedAhead(std::int64_t frame, bool loop) const {

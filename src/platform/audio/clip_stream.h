@@ -11,6 +11,10 @@
 // never waits for the decoder. The ring is always a true run of the clip's frames, so a fill
 // planned before the voice moved or was cued elsewhere commits harmlessly.
 //
+// A long fill (a device faster than real time keeps seconds ahead) is cut into parts decoded at
+// once on a DecodePool, each by a decoder of its own seeked to its first frame; vorbisfile's seek
+// is sample-exact, so the parts join into exactly the frames one decoder would give.
+//
 // A decode error or a file shorter than its header said reads as silence from there on. A
 // stretched clip (AudioClip::stretched) decodes through a TimeStretch: its frames are the
 // stretcher's output, frame k playing the music at frame k * speed.
@@ -27,13 +31,21 @@
 
 namespace bc::audio_detail {
 
+class DecodePool;
+
 class ClipStream {
  public:
   // Half a second ahead of a real device's read head plus the spectrum's history fits with room.
-  static constexpr std::int64_t kCapacity = 32768;  // frames
+  static constexpr std::int64_t kCapacity = 32768;  // frames, unless the constructor is told more
   static constexpr std::int64_t kHistory = 1024;    // frames the spectrum reads behind the listener
+  // Parts of a fill decoded at once are at least this long: a seek costs about a tenth of it.
+  static constexpr std::int64_t kMinPart = 48000;
+  static constexpr std::int64_t kMaxParts = 8;
 
-  explicit ClipStream(std::shared_ptr<const AudioClip> clip);
+  // `capacity` frames in the ring (at least kCapacity), fills of at most `maxFill` frames.
+  explicit ClipStream(std::shared_ptr<const AudioClip> clip, std::int64_t capacity = kCapacity,
+                      std::int64_t maxFill = kCapacity);
+  ~ClipStream();
   ClipStream(const ClipStream&) = delete;
   ClipStream& operator=(const ClipStream&) = delete;
 
@@ -43,11 +55,12 @@ class ClipStream {
     bool reset = false;       // the ring restarts at `from` (a seek)
     std::uint32_t generation = 0;
   };
-  // At most `maxFrames` frames to decode so the ring holds `ahead` frames from clip frame `need`
-  // and the `keepBack` frames before it.
+  // At most `maxFrames` frames (and the stream's maxFill) to decode so the ring holds `ahead`
+  // frames from clip frame `need` and the `keepBack` frames before it.
   Plan plan(std::int64_t need, std::int64_t ahead, std::int64_t keepBack, bool loop,
             std::int64_t maxFrames) const;
-  void decode(const Plan& plan, bool loop);
+  // Decodes the plan's frames into scratch, in parts on `pool` when it is long enough.
+  void decode(const Plan& plan, bool loop, DecodePool* pool = nullptr);
   void commit(const Plan& plan, bool loop);
   // Forgets the ring (the loop flag changed, so its wrapped part may be wrong); a fill planned
   // before is dropped at its commit.
@@ -56,6 +69,7 @@ class ClipStream {
     ++generation_;
   }
   std::mutex& decoding() { return decoding_; }
+  std::int64_t capacity() const { return capacity_; }
 
   // Frames of clip frame `frame` onwards that the ring holds contiguously (up to the clip's end),
   // with *data pointing at the first; 0 when it does not hold that frame.
@@ -64,8 +78,21 @@ class ClipStream {
   std::int64_t bufferedAhead(std::int64_t frame, bool loop) const;
 
  private:
+  // One vorbisfile reader and where it stands.
+  struct Decoder {
+    OggStream ogg;
+    bool ok = false;
+    std::int64_t at = -1;  // clip frame it reads next
+  };
+
   std::int64_t offsetOf(std::int64_t frame, bool loop) const;
   void decodeStretched(const Plan& plan, bool loop);
+  Decoder& decoder() { return *decoders_.front(); }
+  // Decodes up to `frames` frames from clip frame `from` (wrapping when looping, else stopping at
+  // the clip's end) into `out` and returns how many; failedAt is the offset where a failure
+  // turned the rest silent, -1 when none did.
+  std::int64_t decodeRun(Decoder& d, std::int64_t from, std::int64_t frames, bool loop, float* out,
+                         std::int64_t& failedAt) const;
 
   // The decoder as the stretcher's input.
   class DecoderInput final : public TimeStretch::Input {
@@ -79,11 +106,14 @@ class ClipStream {
   };
 
   std::shared_ptr<const AudioClip> clip_;  // keeps the encoded bytes alive
-  OggStream decoder_;
-  bool decoderOk_ = false;
-  std::int64_t decoderAt_ = -1;  // clip frame the decoder reads next
-  std::int64_t frames_;          // of the clip
+  // decoders_[0] reads fills decoded whole and stands where the last fill ended; the others,
+  // opened by the first fill in parts, read the other parts.
+  std::vector<std::unique_ptr<Decoder>> decoders_;
+  bool failed_ = false;  // a part failed: silence from there on, as one decoder would give
+  std::int64_t frames_;  // of the clip
   int channels_;
+  std::int64_t capacity_;
+  std::int64_t maxFill_;
   std::vector<float> ring_;
   std::int64_t head_ = 0;   // ring index of offset 0
   std::int64_t start_ = 0;  // clip frame at offset 0

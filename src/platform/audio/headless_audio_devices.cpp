@@ -40,12 +40,15 @@ class FrameSink {
 
 class SimulatedAudioDevice final : public AudioDevice {
  public:
-  explicit SimulatedAudioDevice(Mixer& mixer) : sink_(mixer) {}
+  // Its frames come far faster than real time: the music is decoded seconds ahead.
+  explicit SimulatedAudioDevice(Mixer& mixer) : sink_(mixer) { mixer.setStreamAhead(kStreamAhead); }
   void pump(double frameSeconds) override { sink_.consume(frameSeconds); }
   bool realtime() const override { return false; }
   std::string describe() const override { return "simulated (headless)"; }
 
  private:
+  static constexpr double kStreamAhead = 6.0;  // seconds
+
   FrameSink sink_;
 };
 

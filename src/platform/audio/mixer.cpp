@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/clip_stream.h"
+#include "platform/audio/decode_pool.h"
 #include "platform/audio/spectrum_analyser.h"
 
 namespace bc {
@@ -74,7 +75,6 @@ Mixer::~Mixer() {
       std::lock_guard lock(analyserMutex_);
       analyserQuit_ = true;
     }
-    jobPosted_.store(true, std::memory_order_release);  // ends a spin at once
     analyserWake_.notify_one();
     analyserThread_.join();
   }
@@ -131,7 +131,14 @@ void Mixer::setClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
   // Opened before locking; the old clip and stream leave with these, after the lock is released.
   std::shared_ptr<audio_detail::ClipStream> stream;
   if (clip && clip->streamed()) {
-    stream = std::make_shared<audio_detail::ClipStream>(clip);
+    std::int64_t capacity = 0, fill = 0;
+    {
+      std::lock_guard lock(mutex_);
+      // Room for the history behind the read head and a device buffer besides what lies ahead.
+      capacity = feedAhead_ + 4 * audio_detail::ClipStream::kHistory;
+      fill = farAhead_ ? feedChunk_ : audio_detail::ClipStream::kCapacity;
+    }
+    stream = std::make_shared<audio_detail::ClipStream>(clip, capacity, fill);
 #ifndef __EMSCRIPTEN__  // the web has no threads: its device decodes ahead in each frame
     if (!feeder_.joinable()) feeder_ = std::thread(&Mixer::runFeeder, this);
 #endif
@@ -285,6 +292,24 @@ bool Mixer::cue(VoiceId id, double seconds) {
   v->cue(frame);
   if (v->state == State::Draining && frame < end) v->state = State::Playing;
   return exact;
+}
+
+void Mixer::setStreamAhead(double seconds) {
+#ifdef __EMSCRIPTEN__  // no decoder thread: its device decodes half a second ahead itself
+  (void)seconds;
+#else
+  const auto ahead =
+      static_cast<std::int64_t>(std::clamp(seconds, kFeedAheadSeconds, 30.0) * kSampleRate);
+  const bool far = ahead > static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
+  if (far && !decodePool_) {
+    decodePool_ = std::make_unique<audio_detail::DecodePool>(
+        std::clamp(audio_detail::DecodePool::processors() - 1, 0, kMaxDecodeHelpers));
+  }
+  std::lock_guard lock(mutex_);
+  feedAhead_ = ahead;
+  farAhead_ = far;
+  feedChunk_ = far ? ahead / 2 : kFeedChunk;
+#endif
 }
 
 void Mixer::setOutputLatency(double seconds) {
@@ -470,11 +495,13 @@ bool Mixer::feed(std::size_t slot, std::int64_t ahead, bool onlyHeard) {
     const Voice& v = voices_[slot];
     if (v.stream != stream) return false;  // replaced meanwhile
     loop = v.loop;
+    // Far ahead the thread waits for room for a whole chunk, so it decodes in long parts.
+    if (onlyHeard && farAhead_ && !lowOn(v)) return false;
     const std::int64_t keepBack = v.cursor - v.anchor + audio_detail::ClipStream::kHistory;
-    plan = stream->plan(v.cursor, ahead, keepBack, loop, kFeedChunk);
+    plan = stream->plan(v.cursor, ahead, keepBack, loop, onlyHeard ? feedChunk_ : kFeedChunk);
   }
   if (plan.frames == 0 && !plan.reset) return false;
-  stream->decode(plan, loop);
+  stream->decode(plan, loop, onlyHeard ? decodePool_.get() : nullptr);
   std::lock_guard lock(mutex_);
   stream->commit(plan, loop);
   return plan.frames > 0;
@@ -492,14 +519,20 @@ void Mixer::decodeAhead(double seconds) {
     }
 }
 
-// A stream someone reads holds less than half the feed-ahead past its read head.
+// The voice's stream holds less than the feed-ahead less a chunk (half of it far ahead) past its
+// read head.
+bool Mixer::lowOn(const Voice& v) const {
+  const std::int64_t low = farAhead_ ? feedAhead_ - feedChunk_ : feedAhead_ / 2;
+  return v.stream->bufferedAhead(v.cursor, v.loop) < low;
+}
+
+// A stream someone reads runs low.
 bool Mixer::feedWanted() const {
-  constexpr auto kLow = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate / 2);
   for (const Voice& v : voices_) {
     if (!v.alive || !v.stream || (v.state != State::Playing && v.state != State::Draining))
       continue;
     if (!mixing_ && !v.spectrumRead) continue;
-    if (v.stream->bufferedAhead(v.cursor, v.loop) < kLow) return true;
+    if (lowOn(v)) return true;
   }
   return false;
 }
@@ -513,20 +546,22 @@ void Mixer::wakeFeeder() {
   feederWake_.notify_one();
 }
 
-// The decoder thread: keeps every stream that someone hears or analyses half a second ahead, a
-// chunk at a time so a spectrum waiting for the same stream waits briefly. Woken by the main
+// The decoder thread: keeps every stream that someone hears or analyses half a second (or the
+// far feed-ahead) ahead, a chunk at a time so a spectrum waiting for the same stream waits
+// briefly. Woken by the main
 // thread's calls that move voices, and every few milliseconds for a real device's callback.
 void Mixer::runFeeder() {
   constexpr auto kPoll = std::chrono::milliseconds(5);
-  const auto ahead = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
   std::unique_lock wake(feederMutex_);
   while (!feederQuit_) {
     wake.unlock();
     bool worked = false;
     std::size_t count = 0;
+    std::int64_t ahead = 0;
     {
       std::lock_guard lock(mutex_);
       count = voices_.size();
+      ahead = feedAhead_;
     }
     for (std::size_t i = 0; i < count; ++i) worked = feed(i, ahead, true) || worked;
     wake.lock();
@@ -555,24 +590,9 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  // Posted but not started: the reader takes it back rather than wait for the thread to wake.
-  if (job_ && job_->key == job.key) {
-    *job_ = {};
-    spareJob_ = std::move(job_);
-    jobPosted_.store(false, std::memory_order_relaxed);
-  }
-  // Being computed: watch for it a moment rather than compute it twice. A thread descheduled
-  // mid-job on a busy machine could keep the frame waiting for milliseconds, so after
-  // kReaderPatience the reader computes it itself (the same values).
-  if (!resultFor(job.key) && analysing_ && inFlight_ == job.key) {
-    const std::uint64_t seen = analysed_.load(std::memory_order_acquire);
-    analyserLock.unlock();
-    const Clock::time_point until = Clock::now() + kReaderPatience;
-    while (analysed_.load(std::memory_order_acquire) == seen && Clock::now() < until) {
-    }
-    analyserLock.lock();
-  }
-  // Several bars read the same music in one frame: analyse it once.
+  // Foreseen by the analyser thread, or read already this frame (several bars read the same
+  // music): taken as it is. Otherwise computed here, never waited for: the thread may be
+  // descheduled, or on this very key.
   const SpectrumResult* result = resultFor(job.key);
   if (!result) {
     gatherSpectrumInput(job, spectrumInput_);
@@ -590,7 +610,9 @@ const Mixer::SpectrumResult* Mixer::resultFor(const SpectrumKey& key) const {
 }
 
 Mixer::SpectrumResult& Mixer::freshResult(const SpectrumKey& key) {
-  SpectrumResult& r = results_[0].stamp <= results_[1].stamp ? results_[0] : results_[1];
+  SpectrumResult& r = *std::min_element(
+      results_.begin(), results_.end(),
+      [](const SpectrumResult& a, const SpectrumResult& b) { return a.stamp < b.stamp; });
   r.key = key;
   r.stamp = ++resultStamp_;
   return r;
@@ -666,69 +688,64 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
             v->loop};
   }
   std::lock_guard analyserLock(analyserMutex_);
-  const auto posted = [this](const SpectrumKey& key) { return job_ && job_->key == key; };
-  const auto done = [this](const SpectrumKey& key) {
-    return resultFor(key) || (analysing_ && inFlight_ == key);
-  };
-  if (posted(next.key)) return;  // not started yet: it stays the job
-  if (done(next.key)) {
-    if (ahead <= 0) return;
-    next.key.endFrame += ahead;  // the next pump's, if it moves as far as this one
-    if (done(next.key) || posted(next.key)) return;
-  } else {
-    followAhead_ = ahead;  // once this one is done, the thread goes on to the next pump's
-  }
   if (!analyserThread_.joinable()) {
     backgroundAnalyser_ = std::make_unique<SpectrumAnalyser>();
     backgroundInput_.resize(SpectrumAnalyser::kWindow);
+    run_ = std::make_unique<SpectrumJob>();
     analyserThread_ = std::thread(&Mixer::runAnalyser, this);
   }
-  // A job's storage is reused from frame to frame; one nobody took is replaced here (with the
-  // lock held: not mix()).
-  if (!job_) job_ = spareJob_ ? std::move(spareJob_) : std::make_unique<SpectrumJob>();
-  *job_ = std::move(next);
-  jobPosted_.store(true, std::memory_order_release);
-  if (analyserSleeping_) analyserWake_.notify_one();
+  // Where this frame stands on the run the thread computes: step k of it, when the voice moved as
+  // foreseen.
+  SpectrumKey base = run_->key;
+  const std::int64_t moved = next.key.endFrame - base.endFrame;
+  base.endFrame = next.key.endFrame;
+  const bool onRun = run_->clip && base == next.key && run_->loop == next.loop && runStep_ > 0 &&
+                     ahead == runStep_ && moved >= 0 && moved % runStep_ == 0;
+  bool wake = false;
+  if (onRun) {
+    const std::int64_t k = moved / runStep_;
+    runNext_ = std::max(runNext_, k);  // a thread left behind skips what the frames passed
+    // Woken only when its lead runs short, so a steady run costs a wake every few frames.
+    wake = runNext_ - k <= kForesee / 2;
+    runUntil_ = k + kForesee;
+  } else {
+    // A new run: this frame's spectrum and the next pump's; further once it proves foreseeable.
+    *run_ = std::move(next);
+    runStep_ = ahead;
+    runNext_ = 0;
+    runUntil_ = ahead > 0 ? 2 : 1;
+    wake = true;
+  }
+  if (wake && analyserSleeping_) analyserWake_.notify_one();
 }
 
-// The analyser thread. Headless frames come faster than a sleeping thread wakes, so after each
-// job it watches for the next for a moment before it sleeps.
+// The analyser thread: computes the run's spectra in order up to where the frames want them, then
+// sleeps until a frame asks for more. It never spins: a frame that finds its spectrum missing
+// computes it itself.
 void Mixer::runAnalyser() {
   std::unique_lock lock(analyserMutex_);
+  SpectrumJob job;  // the step being computed, with what it reads kept alive
   while (!analyserQuit_) {
-    if (!job_) {
-      lock.unlock();
-      const Clock::time_point until = Clock::now() + kAnalyserSpin;
-      while (!jobPosted_.load(std::memory_order_acquire) && Clock::now() < until) {
-      }
-      lock.lock();
-      if (!job_ && !analyserQuit_) {
-        analyserSleeping_ = true;
-        analyserWake_.wait(lock, [this] { return job_ || analyserQuit_; });
-        analyserSleeping_ = false;
-      }
+    if (runNext_ >= runUntil_ || !run_->clip) {
+      job = {};  // releases the clip here, not under the lock on a later wake
+      analyserSleeping_ = true;
+      analyserWake_.wait(lock,
+                         [this] { return analyserQuit_ || (run_->clip && runNext_ < runUntil_); });
+      analyserSleeping_ = false;
       continue;
     }
-    std::unique_ptr<SpectrumJob> job = std::move(job_);
-    jobPosted_.store(false, std::memory_order_relaxed);
-    analysing_ = true;
-    inFlight_ = job->key;
+    job.key = run_->key;
+    job.key.endFrame += runNext_ * runStep_;
+    ++runNext_;
+    if (resultFor(job.key)) continue;
+    job.clip = run_->clip;
+    job.stream = run_->stream;
+    job.loop = run_->loop;
     lock.unlock();
-    gatherSpectrumInput(*job, backgroundInput_);
-    backgroundAnalyser_->analyse(backgroundInput_, job->key.gain, backgroundSpectrum_);
+    gatherSpectrumInput(job, backgroundInput_);
+    backgroundAnalyser_->analyse(backgroundInput_, job.key.gain, backgroundSpectrum_);
     lock.lock();
-    freshResult(job->key).bins = backgroundSpectrum_;
-    analysing_ = false;
-    if (!job_ && followAhead_ > 0) {
-      job->key.endFrame += followAhead_;
-      job_ = std::move(job);
-      jobPosted_.store(true, std::memory_order_relaxed);
-    } else {
-      *job = {};
-      spareJob_ = std::move(job);
-    }
-    followAhead_ = 0;
-    analysed_.fetch_add(1, std::memory_order_release);
+    freshResult(job.key).bins = backgroundSpectrum_;
   }
 }
 

@@ -27,10 +27,12 @@
 // Streamed clips (AudioClip::streamed()) are decoded per voice into a ring buffer holding the
 // frames around its position, by the mixer's decoder thread (started with the first streamed
 // clip), which keeps it half a second ahead once a device has mixed or the voice's spectrum has
-// been read; a voice nothing hears or analyses is never decoded. Positions, spectra and mixed
-// samples equal those of the same file decoded whole; what a late decoder has not reached mixes
-// as silence while the position runs on, and spectrum() decodes what it needs itself rather than
-// read a gap. A cue costs one seek of the decoder, a few milliseconds.
+// been read; a voice nothing hears or analyses is never decoded. A device that runs faster than
+// real time asks for more (setStreamAhead): the thread then keeps seconds ahead, refilling half
+// of that at a time in parts decoded at once on helper threads, so frames do not wait for it.
+// Positions, spectra and mixed samples equal those of the same file decoded whole; what a late
+// decoder has not reached mixes as silence while the position runs on, and spectrum() decodes what
+// it needs itself rather than read a gap. A cue costs one seek of the decoder, a few milliseconds.
 //
 // Spectrum: magnitudes of a 1024-point real FFT (kissfft) over the 1024 samples of channel 0 that
 // end at the current position (zeros before the clip's start), Blackman window, voice volume
@@ -39,14 +41,13 @@
 // reads itself in bin 0. All zeros when the voice is not playing.
 // Off the frame: after a device without a sound card moves the voices for a frame it calls
 // prepareSpectra(), which hands the spectrum the next read will ask for (the voice read last, at
-// its new position) to the mixer's analyser thread; the read then takes the result, waiting for
-// it if it is still being computed (briefly: then it computes it too). When that spectrum is in
-// hand already (foreseen a frame before), the thread starts the one after it instead, a pump's
-// advance further on, so a steady headless frame finds its spectrum computed. The last two
-// spectra computed are kept, by key. A read at any other key (a
-// real device's position moves between reads, a volume changed meanwhile) is computed by the
-// reader, as before. The values are the same either way: a spectrum depends only on the clip, the
-// position and the volume.
+// its new position) to the mixer's analyser thread. While the frames keep moving the voice by the
+// same number of samples, the thread computes the spectra of the next few pumps ahead of them and
+// sleeps once it is kForesee pumps ahead, woken when its lead has halved; so a steady headless
+// frame finds its spectrum computed and neither side spins. A read whose spectrum is not in hand
+// (not foreseen, or still being computed) computes it itself, without waiting. Results are kept
+// by key, so repeated reads at one position analyse once. The values are the same either way: a
+// spectrum depends only on the clip, the position and the volume.
 //
 // Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
 // a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
@@ -64,7 +65,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -80,6 +80,9 @@
 namespace bc {
 
 class SpectrumAnalyser;
+namespace audio_detail {
+class DecodePool;
+}
 
 class Mixer {
  public:
@@ -148,6 +151,11 @@ class Mixer {
   // device nobody listens to. Streamed clips are not decoded for it.
   void advance(int frames);
 
+  // Seconds the decoder thread keeps streamed voices ahead of their read head (0.5 by default),
+  // for clips set from now on. More than the default also decodes the refills in parts on helper
+  // threads, one per processor beyond the first (at most three). Main thread; ignored on the web.
+  void setStreamAhead(double seconds);
+
   // Decodes each playing streamed voice up to `seconds` ahead of its read head now, on the
   // calling thread, as the decoder thread does in the background (for tests and tools that mix
   // faster than real time).
@@ -156,9 +164,9 @@ class Mixer {
   // Main thread. Frames of a streamed voice the decoder thread has not reached are decoded here;
   // repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
-  // Starts computing, on the analyser thread, the spectrum of the voice whose spectrum was read
-  // last, at its position now, or `ahead` frames on when that one is in hand (see above). Called
-  // by the untimed devices after each pump, with the frames it moved.
+  // Has the analyser thread compute the spectrum of the voice whose spectrum was read last, at
+  // its position now, and, when the pumps move it by `ahead` frames each, those of the next ones
+  // (see above). Called by the untimed devices after each pump, with the frames it moved.
   void prepareSpectra(std::int64_t ahead = 0);
 
  private:
@@ -171,6 +179,7 @@ class Mixer {
   void render(float* out, int frames);
   bool cue(VoiceId id, double seconds);
   bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
+  bool lowOn(const Voice& v) const;
   bool feedWanted() const;
   void wakeFeeder();
   void runFeeder();
@@ -206,25 +215,23 @@ class Mixer {
     std::uint64_t stamp = 0;
     std::array<float, kSpectrumBins> bins{};
   };
-  std::array<SpectrumResult, 2> results_{};  // the last two computed; guarded by analyserMutex_
+  // The spectra the thread foresees, and those read this frame; guarded by analyserMutex_.
+  static constexpr std::int64_t kForesee = 8;  // pumps ahead the thread computes
+  std::array<SpectrumResult, kForesee + 4> results_{};
   std::uint64_t resultStamp_ = 0;
-  std::int64_t followAhead_ = 0;  // frames on to the job the thread takes up after this one
   const SpectrumResult* resultFor(const SpectrumKey& key) const;
-  SpectrumResult& freshResult(const SpectrumKey& key);  // the older slot, given the key
+  SpectrumResult& freshResult(const SpectrumKey& key);  // the oldest slot, given the key
   VoiceId spectrumVoice_ = kNoVoice;                    // read last; guarded by mutex_
 
-  // The analyser thread, started by the first prepareSpectra() with work; the job and the flags
-  // are guarded by analyserMutex_.
-  static constexpr auto kAnalyserSpin = std::chrono::microseconds(250);
-  static constexpr auto kReaderPatience = std::chrono::microseconds(100);
-  std::unique_ptr<SpectrumJob> job_;       // posted, not yet taken
-  std::unique_ptr<SpectrumJob> spareJob_;  // a taken job's storage, for the next one
-  SpectrumKey inFlight_;
-  bool analysing_ = false;  // inFlight_ is being computed
+  // The analyser thread, started by the first prepareSpectra() with work. It computes a run of
+  // spectra: run_'s key, then runStep_ frames further for each next one, steps runNext_ up to
+  // (not including) runUntil_. Guarded by analyserMutex_.
+  std::unique_ptr<SpectrumJob> run_;
+  std::int64_t runStep_ = 0;
+  std::int64_t runNext_ = 0;
+  std::int64_t runUntil_ = 0;
   bool analyserSleeping_ = false;
   bool analyserQuit_ = false;
-  std::atomic<bool> jobPosted_{false};      // watched without the lock
-  std::atomic<std::uint64_t> analysed_{0};  // jobs finished; watched without the lock
   std::condition_variable analyserWake_;
   std::unique_ptr<SpectrumAnalyser> backgroundAnalyser_;  // the thread's own, as is its input
   std::vector<float> backgroundInput_;
@@ -234,6 +241,13 @@ class Mixer {
   // The decoder thread, started with the first streamed clip.
   static constexpr double kFeedAheadSeconds = 0.5;
   static constexpr std::int64_t kFeedChunk = 2048;  // frames per decode step
+  static constexpr int kMaxDecodeHelpers = 3;
+  // Guarded by mutex_. Far ahead (more than the default), a stream is refilled only once it has
+  // room for a whole chunk, so every refill is long enough to decode in parts.
+  std::int64_t feedAhead_ = static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
+  std::int64_t feedChunk_ = kFeedChunk;
+  bool farAhead_ = false;
+  std::unique_ptr<audio_detail::DecodePool> decodePool_;  // far ahead only
   std::thread feeder_;
   std::mutex feederMutex_;  // guards the two flags below
   std::condition_variable feederWake_;

@@ -1,29 +1,128 @@
 #include "platform/audio/time_stretch.h"
 
-#include <rubberband/RubberBandStretcher.h>
+#include <rubberband/rubberband-c.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/audio/audio_clip.h"
 
+#ifdef __EMSCRIPTEN__
+#include <rubberband/RubberBandStretcher.h>
+
+#include <memory>
+#else
+#include "platform/dynlib/shared_library.h"
+#endif
+
 namespace bc {
 
 namespace {
+
 constexpr long kBlock = 1024;  // frames fed or retrieved at once
 constexpr double kLagPerStretch = 256;
+
+// The library's C interface: nothing of its C++ ABI crosses the dlopen boundary.
+struct StretchCalls {
+  decltype(&::rubberband_new) make;
+  decltype(&::rubberband_delete) destroy;
+  decltype(&::rubberband_reset) reset;
+  decltype(&::rubberband_set_max_process_size) setMaxProcessSize;
+  decltype(&::rubberband_get_preferred_start_pad) preferredStartPad;
+  decltype(&::rubberband_get_start_delay) startDelay;
+  decltype(&::rubberband_get_samples_required) samplesRequired;
+  decltype(&::rubberband_process) process;
+  decltype(&::rubberband_available) available;
+  decltype(&::rubberband_retrieve) retrieve;
+};
+
+struct Opened {
+  StretchCalls calls{};
+  std::string error;
+  bool ok = false;
+};
+
+#ifdef __EMSCRIPTEN__
+// Linked statically (single-file build of the C++ library): the same table over its class.
+using Stretcher = RubberBand::RubberBandStretcher;
+Stretcher& in(RubberBandState s) {
+  return *reinterpret_cast<Stretcher*>(s);
+}
+
+Opened open() {
+  Opened o;
+  o.ok = true;
+  o.calls = {
+      [](unsigned rate, unsigned channels, RubberBandOptions options, double ratio, double pitch) {
+        // Owned by the handle from here to destroy below.
+        return reinterpret_cast<RubberBandState>(
+            std::make_unique<Stretcher>(rate, channels, static_cast<Stretcher::Options>(options),
+                                        ratio, pitch)
+                .release());
+      },
+      [](RubberBandState s) { std::unique_ptr<Stretcher> owned(&in(s)); },
+      [](RubberBandState s) { in(s).reset(); },
+      [](RubberBandState s, unsigned n) { in(s).setMaxProcessSize(n); },
+      [](RubberBandState s) { return static_cast<unsigned>(in(s).getPreferredStartPad()); },
+      [](RubberBandState s) { return static_cast<unsigned>(in(s).getStartDelay()); },
+      [](RubberBandState s) { return static_cast<unsigned>(in(s).getSamplesRequired()); },
+      [](RubberBandState s, const float* const* input, unsigned n, int final) {
+        in(s).process(input, n, final != 0);
+      },
+      [](RubberBandState s) { return in(s).available(); },
+      [](RubberBandState s, float* const* output, unsigned n) {
+        return static_cast<unsigned>(in(s).retrieve(output, n));
+      }};
+  return o;
+}
+#else
+Opened open() {
+  Opened o;
+  SharedLibrary lib({"librubberband.so.2"});
+  StretchCalls& c = o.calls;
+  o.ok = lib && lib.bind("rubberband_new", c.make) && lib.bind("rubberband_delete", c.destroy) &&
+         lib.bind("rubberband_reset", c.reset) &&
+         lib.bind("rubberband_set_max_process_size", c.setMaxProcessSize) &&
+         lib.bind("rubberband_get_preferred_start_pad", c.preferredStartPad) &&
+         lib.bind("rubberband_get_start_delay", c.startDelay) &&
+         lib.bind("rubberband_get_samples_required", c.samplesRequired) &&
+         lib.bind("rubberband_process", c.process) &&
+         lib.bind("rubberband_available", c.available) &&
+         lib.bind("rubberband_retrieve", c.retrieve);
+  if (!o.ok) o.error = "the time stretch (package librubberband2) cannot be used: " + lib.error();
+  return o;
+}
+#endif
+
+// Opened once for the process (thread-safe); the library stays loaded.
+const Opened& opened() {
+  static const Opened o = open();
+  return o;
+}
+
 }  // namespace
+
+bool TimeStretch::available(std::string& why) {
+  if (!opened().ok) why = opened().error;
+  return opened().ok;
+}
+
+void TimeStretch::Deleter::operator()(RubberBandState_* state) const {
+  opened().calls.destroy(state);
+}
 
 TimeStretch::TimeStretch(int channels, double speed)
     : channels_(std::clamp(channels, 1, 2)), speed_(std::clamp(speed, 0.25, 1.0)) {
-  using RB = RubberBand::RubberBandStretcher;
-  stretcher_ = std::make_unique<RB>(
-      static_cast<size_t>(AudioClip::kSampleRate), static_cast<size_t>(channels_),
-      RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionWindowShort, 1.0 / speed_, 1.0);
-  stretcher_->setMaxProcessSize(kBlock);
   interleaved_.resize(static_cast<size_t>(kBlock * channels_));
   planes_.assign(static_cast<size_t>(channels_), std::vector<float>(kBlock));
   for (auto& p : planes_) planePointers_.push_back(p.data());
+  if (!opened().ok) return;
+  const StretchCalls& rb = opened().calls;
+  stretcher_.reset(rb.make(
+      static_cast<unsigned>(AudioClip::kSampleRate), static_cast<unsigned>(channels_),
+      RubberBandOptionProcessRealTime | RubberBandOptionEngineFiner | RubberBandOptionWindowShort,
+      1.0 / speed_, 1.0));
+  if (stretcher_) rb.setMaxProcessSize(stretcher_.get(), kBlock);
 }
 
 TimeStretch::~TimeStretch() = default;
@@ -38,14 +137,16 @@ void TimeStretch::feed(Input& input, long frames, bool silent) {
     for (int c = 0; c < channels_; ++c)
       planes_[static_cast<size_t>(c)][static_cast<size_t>(i)] =
           silent || got == 0 ? 0.0f : interleaved_[static_cast<size_t>(i * channels_ + c)];
-  stretcher_->process(planePointers_.data(), static_cast<size_t>(n), false);
+  opened().calls.process(stretcher_.get(), planePointers_.data(), static_cast<unsigned>(n), 0);
 }
 
 void TimeStretch::seek(Input& input, std::int64_t frame) {
-  stretcher_->reset();
+  if (!stretcher_) return;
+  const StretchCalls& rb = opened().calls;
+  rb.reset(stretcher_.get());
   inputEnded_ = false;
   const auto from = static_cast<std::int64_t>(std::llround(static_cast<double>(frame) * speed_));
-  auto pad = static_cast<std::int64_t>(stretcher_->getPreferredStartPad());
+  auto pad = static_cast<std::int64_t>(rb.preferredStartPad(stretcher_.get()));
   // The pad is the input before `from`: silence before the clip's start, the music after it.
   const std::int64_t silent = std::max<std::int64_t>(0, pad - from);
   for (std::int64_t left = silent; left > 0; left -= kBlock)
@@ -58,19 +159,25 @@ void TimeStretch::seek(Input& input, std::int64_t frame) {
   }
   // The reported delay leaves the output about 256 frames per unit of stretch late (measured
   // with tone bursts, tests/platform/audio/time_stretch_test.cpp); those are trimmed too.
-  discard_ = static_cast<std::int64_t>(stretcher_->getStartDelay()) +
+  discard_ = static_cast<std::int64_t>(rb.startDelay(stretcher_.get())) +
              std::llround(kLagPerStretch * (1.0 / speed_ - 1.0));
 }
 
 void TimeStretch::read(Input& input, float* out, long frames) {
+  if (!stretcher_) {
+    std::fill(out, out + frames * channels_, 0.0f);
+    return;
+  }
+  const StretchCalls& rb = opened().calls;
+  RubberBandState_* s = stretcher_.get();
   long done = 0;
   while (done < frames) {
-    const int available = stretcher_->available();
+    const int available = rb.available(s);
     if (available > 0) {
       const long want = discard_ > 0 ? static_cast<long>(std::min<std::int64_t>(discard_, kBlock))
                                      : std::min(frames - done, kBlock);
-      const auto got = static_cast<long>(stretcher_->retrieve(
-          planePointers_.data(), static_cast<size_t>(std::min<long>(want, available))));
+      const auto got = static_cast<long>(rb.retrieve(
+          s, planePointers_.data(), static_cast<unsigned>(std::min<long>(want, available))));
       if (discard_ > 0) {
         discard_ -= got;
         continue;
@@ -84,13 +191,13 @@ void TimeStretch::read(Input& input, float* out, long frames) {
     if (inputEnded_ && available <= 0) {
       // Keep the tail coming: silence pushes out what the stretcher still holds.
       feed(input, kBlock, true);
-      if (stretcher_->available() <= 0) {
+      if (rb.available(s) <= 0) {
         std::fill(out + done * channels_, out + frames * channels_, 0.0f);
         return;
       }
       continue;
     }
-    const auto required = static_cast<long>(std::max<size_t>(stretcher_->getSamplesRequired(), 1));
+    const auto required = static_cast<long>(std::max(rb.samplesRequired(s), 1u));
     feed(input, required, false);
   }
 }

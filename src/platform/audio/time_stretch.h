@@ -8,15 +8,17 @@
 //
 // Not thread-safe; the owner serialises seek() and read() (ClipStream does, under its decoding
 // lock). Nothing is allocated after construction except inside the library's reset.
+//
+// librubberband is opened when the first stretcher is made (desktop; the web links it): without
+// it, available() says why and a stretcher plays silence.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-namespace RubberBand {
-class RubberBandStretcher;
-}
+struct RubberBandState_;
 
 namespace bc {
 
@@ -31,6 +33,9 @@ class TimeStretch {
     // Up to `frames` frames into out; 0 at the end, < 0 on an error.
     virtual long read(float* out, long frames) = 0;
   };
+
+  // Whether stretchers can be made (the library opens); false with the reason.
+  static bool available(std::string& why);
 
   // speed in (0, 1]: 0.5 plays at half speed, twice as long.
   TimeStretch(int channels, double speed);
@@ -47,7 +52,10 @@ class TimeStretch {
  private:
   void feed(Input& input, long frames, bool silent);
 
-  std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
+  struct Deleter {
+    void operator()(RubberBandState_* state) const;
+  };
+  std::unique_ptr<RubberBandState_, Deleter> stretcher_;  // null when the library is missing
   int channels_;
   double speed_;
   std::int64_t discard_ = 0;  // output frames still to trim after a seek

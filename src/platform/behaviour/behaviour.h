@@ -5,6 +5,9 @@
 //                     objects appear in the scene file; for a copy, inside the copy call. An object
 //                     that is inactive at load runs it when it first becomes active.
 //   onUpdate()        every frame while enabled and active in the scene, in creation order.
+//   onBeforeDraw()    before a frame is drawn, after all of its updates, routines and tweens, in
+//                     creation order. Frames nothing draws (headless, or the frames a run on the
+//                     simulated clock skips) get none: the place for what only drawing reads.
 //   onTriggerEnter()  once per entry of a collider into a trigger volume (on both objects).
 //   onContactBegin / Stay / End()  solid contacts of a moving body, with the other collider.
 // Inactive objects get no calls; their routines and tweens pause.
@@ -34,6 +37,7 @@ class Behaviour : public Component {
 
   virtual void onCreate() {}
   virtual void onUpdate() {}
+  virtual void onBeforeDraw() {}
   virtual void onTriggerEnter(const Contact&) {}
   virtual void onContactBegin(const Contact&) {}
   virtual void onContactStay(const Contact&) {}

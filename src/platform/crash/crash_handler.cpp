@@ -10,17 +10,79 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
+
+#include "platform/dynlib/shared_library.h"
 
 namespace bc {
 
 namespace {
 
+// libdw's calls, opened in the background at installCrashHandler (a signal handler cannot open a
+// library safely, and most runs never crash: linking it cost every start its loading).
+struct DwCalls {
+  decltype(&::dwfl_begin) begin;
+  decltype(&::dwfl_end) end;
+  decltype(&::dwfl_linux_proc_report) procReport;
+  decltype(&::dwfl_report_end) reportEnd;
+  decltype(&::dwfl_addrmodule) addrModule;
+  decltype(&::dwfl_module_addrname) moduleAddrName;
+  decltype(&::dwfl_module_info) moduleInfo;
+  decltype(&::dwfl_module_getsrc) moduleGetSrc;
+  decltype(&::dwfl_lineinfo) lineInfo;
+  Dwfl_Callbacks callbacks;
+};
+
+enum DwState { kDwNotOpened, kDwOpening, kDwOpened };
+
 // A signal handler can only reach plain statics: these are the process's crash slots.
 std::atomic<int> logFd{-1};
 std::atomic<bool> reporting{false};
+std::atomic<int> dwState{kDwNotOpened};
+DwCalls dwCalls{};  // written once, before dwState turns kDwOpened
+bool dwOk = false;
+
+void openDw() {
+  SharedLibrary lib({"libdw.so.1"});
+  DwCalls& c = dwCalls;
+  decltype(c.callbacks.find_elf) findElf = nullptr;
+  decltype(c.callbacks.find_debuginfo) findDebuginfo = nullptr;
+  dwOk = lib && lib.bind("dwfl_begin", c.begin) && lib.bind("dwfl_end", c.end) &&
+         lib.bind("dwfl_linux_proc_report", c.procReport) &&
+         lib.bind("dwfl_report_end", c.reportEnd) && lib.bind("dwfl_addrmodule", c.addrModule) &&
+         lib.bind("dwfl_module_addrname", c.moduleAddrName) &&
+         lib.bind("dwfl_module_info", c.moduleInfo) &&
+         lib.bind("dwfl_module_getsrc", c.moduleGetSrc) && lib.bind("dwfl_lineinfo", c.lineInfo) &&
+         lib.bind("dwfl_linux_proc_find_elf", findElf) &&
+         lib.bind("dwfl_standard_find_debuginfo", findDebuginfo);
+  c.callbacks = {.find_elf = findElf,
+                 .find_debuginfo = findDebuginfo,
+                 .section_address = nullptr,
+                 .debuginfo_path = nullptr};
+  dwState.store(kDwOpened, std::memory_order_release);
+}
+
+// True for the one caller that is to open libdw.
+bool claimDwOpening() {
+  int expected = kDwNotOpened;
+  return dwState.compare_exchange_strong(expected, kDwOpening);
+}
+
+// The calls once opened, or nullptr (missing, or still opening after a bounded wait: a crash at
+// start, or one that holds a lock the opening needs, gets addresses without names).
+const DwCalls* dw() {
+  if (claimDwOpening()) openDw();  // never installed: an ordinary caller, which may open it
+  for (int ms = 0; ms < 2000 && dwState.load(std::memory_order_acquire) != kDwOpened; ++ms) {
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  return dwState.load(std::memory_order_acquire) == kDwOpened && dwOk ? &dwCalls : nullptr;
+}
 
 void writeAll(int fd, const char* text, size_t size) {
   while (fd >= 0 && size > 0) {
@@ -103,16 +165,10 @@ void writeBacktrace(int fd, int skipFrames) {
   if (fd < 0) return;
   void* frames[64];
   const int count = ::backtrace(frames, 64);
-  static const Dwfl_Callbacks callbacks = {
-      .find_elf = dwfl_linux_proc_find_elf,
-      .find_debuginfo = dwfl_standard_find_debuginfo,
-      .section_address = nullptr,
-      .debuginfo_path = nullptr,
-  };
-  Dwfl* dwfl = dwfl_begin(&callbacks);
-  if (dwfl && (dwfl_linux_proc_report(dwfl, getpid()) != 0 ||
-               dwfl_report_end(dwfl, nullptr, nullptr) != 0)) {
-    dwfl_end(dwfl);
+  const DwCalls* d = dw();
+  Dwfl* dwfl = d ? d->begin(&d->callbacks) : nullptr;
+  if (dwfl && (d->procReport(dwfl, getpid()) != 0 || d->reportEnd(dwfl, nullptr, nullptr) != 0)) {
+    d->end(dwfl);
     dwfl = nullptr;
   }
   for (int i = skipFrames; i < count; ++i) {
@@ -122,11 +178,11 @@ void writeBacktrace(int fd, int skipFrames) {
     const char* module = nullptr;
     const char* file = nullptr;
     int line = 0;
-    if (Dwfl_Module* m = dwfl ? dwfl_addrmodule(dwfl, addr) : nullptr) {
-      function = dwfl_module_addrname(m, addr);
-      module = dwfl_module_info(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-      if (Dwfl_Line* l = dwfl_module_getsrc(m, addr))
-        file = dwfl_lineinfo(l, nullptr, &line, nullptr, nullptr, nullptr);
+    if (Dwfl_Module* m = dwfl ? d->addrModule(dwfl, addr) : nullptr) {
+      function = d->moduleAddrName(m, addr);
+      module = d->moduleInfo(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (Dwfl_Line* l = d->moduleGetSrc(m, addr))
+        file = d->lineInfo(l, nullptr, &line, nullptr, nullptr, nullptr);
     }
     int status = -1;
     char* demangled = function ? abi::__cxa_demangle(function, nullptr, nullptr, &status) : nullptr;
@@ -145,7 +201,7 @@ void writeBacktrace(int fd, int skipFrames) {
     buf[n++] = '\n';
     writeAll(fd, buf, static_cast<size_t>(n));
   }
-  if (dwfl) dwfl_end(dwfl);
+  if (dwfl) d->end(dwfl);
 }
 
 void setCrashLogFd(int fd) {
@@ -153,6 +209,14 @@ void setCrashLogFd(int fd) {
 }
 
 void installCrashHandler() {
+  // Detached: it ends by itself, and a process that exits first waits for the loader anyway.
+  if (claimDwOpening()) {
+    try {
+      std::thread(openDw).detach();
+    } catch (const std::system_error&) {
+      openDw();
+    }
+  }
   // backtrace() loads its unwinder on first use: do that now, not inside a signal handler.
   void* warm[1];
   ::backtrace(warm, 1);

@@ -8,7 +8,9 @@
 // changes (-1: none, then stderr only). The report always also goes to stderr. The handler runs
 // once: a fault inside it ends the process at once. Frames are collected with glibc's backtrace()
 // and symbolised on the spot; that is not async-signal-safe, which is acceptable for a process
-// that is about to die anyway. Depends on libdw (elfutils).
+// that is about to die anyway. Depends on libdw (elfutils), opened on a thread of its own at
+// installCrashHandler(); a report before it is open waits for it (at most 2 s), and without it
+// frames are addresses only.
 #pragma once
 
 namespace bc {

@@ -1,7 +1,5 @@
 #include "platform/net/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -11,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/curl_calls.h"
 #include "platform/net/http_detail.h"
 
 namespace bc {
 
+using http_detail::CurlCalls;
 using http_detail::isHttpUrl;
 using http_detail::kCancelled;
 using http_detail::refusedUrlError;
@@ -38,7 +38,8 @@ Decoded decodeBody(std::string body, int maxDimension) {
 }  // namespace
 
 struct Http::Impl {
-  enum class Stage { Refused, Transferring, Decoding, Finished };
+  // Opening: waits for libcurl, opened on a thread of its own at the first request.
+  enum class Stage { Opening, Refused, Transferring, Decoding, Finished };
 
   struct Transfer {
     std::shared_ptr<HttpRequest> request;
@@ -56,7 +57,12 @@ struct Http::Impl {
     std::future<Decoded> decoding;
   };
 
-  explicit Impl(Limits l) : limits(l) {}
+  struct Library {
+    const CurlCalls* calls = nullptr;
+    std::string error;
+  };
+
+  Impl(Limits l, CurlOpener opener) : limits(l), openCurl(opener) {}
 
   // Runs on curl's side of the transfer: must not throw.
   static size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -77,11 +83,11 @@ struct Http::Impl {
 
   // Sets up the easy handle; on failure returns the reason and leaves nothing attached to multi.
   std::string start(Transfer& t, const std::string& url) {
-    t.easy = curl_easy_init();
+    t.easy = curl->easyInit();
     if (!t.easy) return "cannot create a transfer";
     CURLcode rc = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
-      if (rc == CURLE_OK) rc = curl_easy_setopt(t.easy, option, value);
+      if (rc == CURLE_OK) rc = curl->easySetopt(t.easy, option, value);
     };
     set(CURLOPT_ERRORBUFFER, t.curlError);
     set(CURLOPT_URL, url.c_str());
@@ -102,23 +108,23 @@ struct Http::Impl {
     set(CURLOPT_WRITEFUNCTION, &Impl::onWrite);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
     set(CURLOPT_PRIVATE, static_cast<void*>(&t));
-    if (rc != CURLE_OK) return curl_easy_strerror(rc);
-    if (const CURLMcode mc = curl_multi_add_handle(multi, t.easy); mc != CURLM_OK)
-      return curl_multi_strerror(mc);
+    if (rc != CURLE_OK) return curl->easyStrerror(rc);
+    if (const CURLMcode mc = curl->multiAddHandle(multi, t.easy); mc != CURLM_OK)
+      return curl->multiStrerror(mc);
     return {};
   }
 
   void detach(Transfer& t) {
     if (!t.easy) return;
-    if (t.stage == Stage::Transferring) curl_multi_remove_handle(multi, t.easy);
-    curl_easy_cleanup(t.easy);
+    if (t.stage == Stage::Transferring) curl->multiRemoveHandle(multi, t.easy);
+    curl->easyCleanup(t.easy);
     t.easy = nullptr;
   }
 
   // The transfer part is over: turn curl's outcome into a result, then decode if asked.
   void finishTransfer(Transfer& t, CURLcode code) {
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     detach(t);
     t.result.status = status;
     if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
@@ -127,7 +133,7 @@ struct Http::Impl {
     } else if (t.outOfMemory) {
       t.result.error = "out of memory while receiving the reply";
     } else if (code != CURLE_OK) {
-      t.result.error = t.curlError[0] ? std::string(t.curlError) : curl_easy_strerror(code);
+      t.result.error = t.curlError[0] ? std::string(t.curlError) : curl->easyStrerror(code);
     } else if (status >= 400) {
       t.result.error = "HTTP " + std::to_string(status);
     }
@@ -162,28 +168,83 @@ struct Http::Impl {
     t.stage = Stage::Finished;
   }
 
+  // Starts opening libcurl on a thread of its own, unless it is open (or known missing) already.
+  void openLibrary() {
+    if (library.calls || !library.error.empty() || opening.valid()) return;
+    if (openCurl == &http_detail::curlCalls) {
+      Library now;
+      if (http_detail::curlOpenFinished(now.calls, now.error)) return useLibrary(std::move(now));
+    }
+    auto open = [opener = openCurl] {
+      Library l;
+      l.calls = opener(l.error);
+      return l;
+    };
+    try {
+      opening = std::async(std::launch::async, open);
+    } catch (const std::system_error&) {
+      useLibrary(open());  // no thread to spare: open it here rather than fail every request
+    }
+  }
+
+  // Takes the opened library once it is there (waiting for it if asked), then starts or refuses
+  // the requests that waited for it.
+  void settleLibrary(bool wait) {
+    if (opening.valid() &&
+        (wait || opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+      useLibrary(opening.get());
+  }
+
+  void useLibrary(Library opened) {
+    library = std::move(opened);
+    if (library.calls && !(multi = library.calls->multiInit())) {
+      library.calls = nullptr;
+      library.error = "HTTP client could not be set up";
+    }
+    curl = library.calls;
+    for (auto& t : transfers)
+      if (t->stage == Stage::Opening) begin(*t);
+  }
+
+  // A request whose URL was accepted: transferring, or refused with the reason.
+  void begin(Transfer& t) {
+    std::string refusal = curl ? start(t, t.request->url()) : library.error;
+    if (refusal.empty()) {
+      t.stage = Stage::Transferring;
+      return;
+    }
+    detach(t);
+    t.stage = Stage::Refused;
+    t.result.error = std::move(refusal);
+  }
+
   // Moves every transfer on as far as it can go without waiting; completes nothing.
   void advance();
 
   Limits limits;
+  CurlOpener openCurl;
+  bool waitForLibrary = false;
+  std::future<Library> opening;
+  Library library;
+  const CurlCalls* curl = nullptr;  // library.calls once open
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers;
 };
 
-Http::Http(Limits limits) : impl_(std::make_unique<Impl>(limits)) {
-  static std::once_flag curlReady;
-  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  impl_->multi = curl_multi_init();
-}
+Http::Http(Limits limits) : Http(limits, &http_detail::curlCalls) {}
+
+Http::Http(Limits limits, CurlOpener openCurl) : impl_(std::make_unique<Impl>(limits, openCurl)) {}
 
 Http::~Http() {
+  // An open still under way is waited for: its thread must not outlive what it reports to.
+  if (impl_->opening.valid()) impl_->opening.wait();
   for (auto& t : impl_->transfers) {
     impl_->detach(*t);
     if (t->decoding.valid()) t->decoding.wait();
     complete(*t->request, HttpResult{kCancelled, t->result.status, {}}, std::nullopt);
   }
   impl_->transfers.clear();
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multiCleanup(impl_->multi);
 }
 
 std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,
@@ -193,32 +254,34 @@ std::shared_ptr<HttpRequest> Http::get(std::string url, bool decodeAsImage,
   t->onDone = std::move(onDone);
   t->decodeAsImage = decodeAsImage;
   t->maxBytes = impl_->limits.maxBytes;
-  std::string refusal;
-  if (!impl_->multi)
-    refusal = "HTTP client could not be set up";
-  else if (!isHttpUrl(url))
-    refusal = refusedUrlError(url);
-  else
-    refusal = impl_->start(*t, t->request->url());
-  if (!refusal.empty()) {
-    impl_->detach(*t);
+  Impl& im = *impl_;
+  if (!isHttpUrl(url)) {
     t->stage = Impl::Stage::Refused;
-    t->result.error = std::move(refusal);
+    t->result.error = refusedUrlError(url);
+  } else {
+    t->stage = Impl::Stage::Opening;
+    im.openLibrary();
+    if (!im.opening.valid()) im.begin(*t);  // the library's fate is known already
   }
   auto request = t->request;
-  impl_->transfers.push_back(std::move(t));
+  im.transfers.push_back(std::move(t));
   return request;
 }
 
+void Http::setWaitForLibrary(bool wait) {
+  impl_->waitForLibrary = wait;
+}
+
 void Http::Impl::advance() {
+  settleLibrary(waitForLibrary);
   if (multi) {
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl->multiPerform(multi, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = curl->multiInfoRead(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       void* owner = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
+      curl->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
       // Read the code before finishTransfer: removing the handle invalidates msg.
       const CURLcode code = msg->data.result;
       finishTransfer(*static_cast<Transfer*>(owner), code);
@@ -252,10 +315,11 @@ void Http::waitForReplies() {
     return std::all_of(im.transfers.begin(), im.transfers.end(),
                        [](const auto& t) { return t->stage == Impl::Stage::Finished; });
   };
+  im.settleLibrary(true);
   im.advance();
   while (!settled()) {
     // Every transfer has its timeouts, so this wait ends.
-    if (im.multi) curl_multi_poll(im.multi, nullptr, 0, 10, nullptr);
+    if (im.multi) im.curl->multiPoll(im.multi, nullptr, 0, 10, nullptr);
     for (auto& t : im.transfers)
       if (t->stage == Impl::Stage::Decoding) t->decoding.wait();
     im.advance();

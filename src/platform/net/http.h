@@ -17,10 +17,14 @@
 // an error) and never followed. Loopback hosts bypass any proxy configured in the environment.
 // Timeouts: connectTimeoutMs for the connection, totalTimeoutMs for the whole request (0: none).
 //
+// libcurl is opened at the first request, on a thread of its own (it is not linked: see
+// curl_calls.h); requests wait for it in flight. When it cannot be opened, every request fails
+// with the reason, as it would with a server out of reach.
+//
 // Destroying Http cancels what is still in flight: those requests become done with an error, and
 // their onDone is not called (the objects it would touch may be gone already). onDone must not
 // throw; it may start new requests. Not thread-safe: use one Http from one thread.
-// Depends on: platform/image, libcurl.
+// Depends on: platform/image, libcurl (opened at run time).
 #pragma once
 
 #include <cstddef>
@@ -41,6 +45,10 @@ struct HttpResult {
 };
 
 class Http;
+
+namespace http_detail {
+struct CurlCalls;
+}
 
 // The shared state of one request: the caller and Http both hold it.
 class HttpRequest {
@@ -74,11 +82,19 @@ class Http {
     int maxImageDimension = 4096;
   };
 
+  // Opens libcurl: the table of its calls, or nullptr with the reason. Blocking, thread-safe.
+  using CurlOpener = const http_detail::CurlCalls* (*)(std::string& error);
+
   Http();  // default Limits (a default argument cannot name them inside the class)
   explicit Http(Limits limits);
+  Http(Limits limits, CurlOpener openCurl);  // another way to open libcurl (tests: a missing one)
   ~Http();
   Http(const Http&) = delete;
   Http& operator=(const Http&) = delete;
+
+  // Simulated-clock runs: a poll waits for libcurl's opening when requests wait for it, so the
+  // replies land in the frames they did with the library linked, whatever the loader's speed.
+  void setWaitForLibrary(bool wait);
 
   std::shared_ptr<HttpRequest> get(std::string url, bool decodeAsImage = false,
                                    std::function<void(const HttpRequest&)> onDone = {});

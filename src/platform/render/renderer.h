@@ -56,6 +56,7 @@ class Renderer final : public FrameSystem {
 
   void worldChanged(World* world) override;
   void render(World& world) override;
+  bool drawsWorld() const override { return true; }
 
   // The frame drawn last, read back from the back buffer before it is shown, bars included: RGBA,
   // top row first, alpha 255.

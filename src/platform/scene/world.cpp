@@ -287,6 +287,13 @@ void World::resumeRoutines() {
 void World::advanceTweens() {
   tweens_.advance(static_cast<float>(time_.dt));
 }
+void World::prepareDraw() {
+  const size_t n = updateList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = updateList_[i];
+    if (!b->object().destroyed() && b->isActiveAndEnabled()) b->onBeforeDraw();
+  }
+}
 void World::resumeEndOfFrame() {
   routines_.resumeEndOfFrame(time_.sinceLoad, time_.frame);
 }

@@ -3,7 +3,8 @@
 // in the order of one frame:
 //   1 input sampled (app)          2 UI events (app's Ui)           3 stepPhysics()
 //   4 runUpdates()                 5 resumeRoutines()               6 advanceTweens()
-//   7 render (app)                 8 resumeEndOfFrame()             9 flushDestroyed()
+//   7 prepareDraw(), render (app; drawn frames only)
+//   8 resumeEndOfFrame()           9 flushDestroyed()
 // Per-frame handlers run in creation order over the list as it stood when the step began, so
 // handlers may create and destroy objects; destruction takes effect in step 9.
 #pragma once
@@ -76,6 +77,7 @@ class World : public ObjectHost {
   void runUpdates();
   void resumeRoutines();
   void advanceTweens();
+  void prepareDraw();
   void resumeEndOfFrame();
   void flushDestroyed();
 

@@ -138,6 +138,8 @@ void Http::poll() {
 
 void Http::waitForReplies() {}  // a page cannot block on the network; poll() takes what came
 
+void Http::setWaitForLibrary(bool) {}  // fetch is the browser's: nothing to open
+
 size_t Http::inFlight() const {
   return impl_->transfers.size();
 }

@@ -11,6 +11,8 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_test_support.h"
+#include "platform/audio/clip_stream.h"
+#include "platform/audio/decode_pool.h"
 #include "platform/audio/mixer.h"
 
 namespace bc {
@@ -211,6 +213,92 @@ TEST_F(StreamedVersusWhole, AStarvedStreamPlaysSilenceWhileItsClockRunsOn) {
   float peak = 0;
   for (float s : out) peak = std::max(peak, std::abs(s));
   EXPECT_GT(peak, 0.1f);
+}
+
+// Fills decoded in parts, each part by a decoder seeked to its first frame, must give exactly the
+// frames of one decoder reading the file from its start: at the parts' borders, across a loop's
+// wrap, after a cue elsewhere and at the short end of a clip that does not loop.
+TEST(StreamedParts, FillsDecodedInPartsEqualTheWholeDecodeSampleForSample) {
+  const auto bytes = musicOgg(7.3);
+  const auto whole = clipOf(bytes, Decoding::Whole);
+  const auto streamed = clipOf(bytes, Decoding::Stream);
+  ASSERT_TRUE(whole && streamed);
+  const auto frames = static_cast<std::int64_t>(whole->frames());
+  const std::span<const float> expected = whole->samples();
+  audio_detail::DecodePool pool(3);
+  constexpr std::int64_t kFill = 4 * audio_detail::ClipStream::kMinPart;  // four parts
+  struct Case {
+    const char* what;
+    std::int64_t need;  // where the ring must hold kFill frames from
+    bool loop;
+  } cases[] = {
+      {"from the start", 0, false},
+      {"on from the first fill, its first part needing no seek", kFill, false},
+      {"a cue back to an odd frame", 101'777, false},
+      {"a loop wrapping the end", frames - kFill / 3, true},
+      {"the end of a clip that does not loop", frames - kFill / 2, false},
+  };
+  // A ring of one fill: each case but the second starts it over.
+  audio_detail::ClipStream stream(streamed, kFill, kFill);
+  bool loop = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::lock_guard decoding(stream.decoding());
+    if (c.loop != loop) stream.clear();  // as the mixer does when the loop flag changes
+    loop = c.loop;
+    const auto plan = stream.plan(c.need, kFill, 0, c.loop, kFill);
+    ASSERT_GE(plan.frames, 2 * audio_detail::ClipStream::kMinPart) << "decoded in parts";
+    stream.decode(plan, c.loop, &pool);
+    stream.commit(plan, c.loop);
+    const std::int64_t expect = c.loop ? kFill : std::min(kFill, frames - c.need);
+    ASSERT_EQ(stream.bufferedAhead(c.need, c.loop), expect);
+    for (std::int64_t k = 0; k < expect;) {
+      const std::int64_t f = (c.need + k) % frames;
+      const float* got = nullptr;
+      const std::int64_t run = stream.readable(f, c.loop, &got);
+      ASSERT_GT(run, 0) << "frame " << f;
+      for (std::int64_t i = 0; i < std::min(run, expect - k) * 2; ++i)
+        ASSERT_EQ(got[i], expected[static_cast<std::size_t>(f * 2 + i)])
+            << "frame " << f + i / 2 << ", channel " << i % 2;
+      k += run;
+    }
+  }
+}
+
+// The simulated device has the music decoded seconds ahead, in parts on helper threads; its clock
+// and spectra must still equal those of the whole clip, through refills, cues and a loop.
+TEST(StreamedParts, SimulatedDeviceFarAheadMatchesTheWholeClip) {
+  const auto bytes = musicOgg(16.0);
+  struct Side {
+    Mixer mixer;
+    std::unique_ptr<AudioDevice> device = makeSimulatedAudioDevice(mixer);  // before the clip
+    Mixer::VoiceId voice = mixer.createVoice();
+  } whole, streamed;
+  whole.mixer.setClip(whole.voice, clipOf(bytes, Decoding::Whole));
+  streamed.mixer.setClip(streamed.voice, clipOf(bytes, Decoding::Stream));
+  struct Step {
+    const char* what;
+    std::function<void(Mixer&, Mixer::VoiceId)> op;
+    int frames;  // of 1/60 s
+  } steps[] = {
+      {"play through several refills", [](Mixer& m, auto v) { m.play(v); }, 600},
+      {"cue back", [](Mixer& m, auto v) { m.setPosition(v, 2.25); }, 200},
+      {"cue far forward", [](Mixer& m, auto v) { m.setPosition(v, 13.0); }, 60},
+      {"loop past the end", [](Mixer& m, auto v) { m.setLoop(v, true); }, 300},
+  };
+  Spectrum a{}, b{};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (Side* s : {&whole, &streamed}) step.op(s->mixer, s->voice);
+    for (int k = 0; k < step.frames; ++k) {
+      for (Side* s : {&whole, &streamed}) s->device->pump(1.0 / 60);
+      ASSERT_EQ(whole.mixer.position(whole.voice), streamed.mixer.position(streamed.voice))
+          << "frame " << k;
+      whole.mixer.spectrum(whole.voice, a);
+      streamed.mixer.spectrum(streamed.voice, b);
+      ASSERT_EQ(a, b) << "frame " << k;
+    }
+  }
 }
 
 }  // namespace

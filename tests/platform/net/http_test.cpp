@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "platform/image/sample_pictures.h"
+#include "platform/net/curl_calls.h"
+#include "platform/net/http_detail.h"
 #include "support/scratch.h"
 
 namespace bc {
@@ -325,21 +327,29 @@ TEST(Http, RefusedConnectionIsAnError) {
 }
 
 TEST(Http, UnfetchableUrlsFailOnTheNextPollNeverInsideGet) {
-  const char* urls[] = {"",
-                        "ftp://127.0.0.1/notices",
-                        "file:///etc/hostname",
-                        "gopher://127.0.0.1:1/",
-                        "127.0.0.1/no-scheme",
-                        "http://[::1",
-                        "http://127.0.0.1:99999/"};
-  for (const char* url : urls) {
-    SCOPED_TRACE(url);
+  // Schemes other than HTTP are refused before libcurl is needed: on the next poll. Malformed
+  // HTTP URLs are curl's to refuse, once it is open (the first request of a process opens it).
+  const struct {
+    const char* url;
+    bool refusedBeforeCurl;
+  } cases[] = {{"", true},
+               {"ftp://127.0.0.1/notices", true},
+               {"file:///etc/hostname", true},
+               {"gopher://127.0.0.1:1/", true},
+               {"127.0.0.1/no-scheme", true},
+               {"http://[::1", false},
+               {"http://127.0.0.1:99999/", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
     Http http;
     int calls = 0;
-    auto request = http.get(url, false, [&](const HttpRequest&) { ++calls; });
+    auto request = http.get(c.url, false, [&](const HttpRequest&) { ++calls; });
     EXPECT_FALSE(request->done());
     EXPECT_EQ(calls, 0);
-    http.poll();
+    if (c.refusedBeforeCurl)
+      http.poll();
+    else
+      pollUntilDone(http, *request);
     ASSERT_TRUE(request->done());
     EXPECT_FALSE(request->result().error.empty());
     EXPECT_EQ(calls, 1);
@@ -373,6 +383,37 @@ TEST(Http, DestroyingTheClientCancelsWhatIsInFlight) {
     EXPECT_FALSE(r->image());
   }
   EXPECT_EQ(calls, 1) << "callbacks must not run from the destructor";
+}
+
+TEST(Http, MissingLibcurlFailsEveryRequestLikeAnUnreachableServer) {
+  Http http(Http::Limits{}, [](std::string& error) -> const http_detail::CurlCalls* {
+    error = http_detail::curlOpenError({"libbeatcar-no-such-curl.so.4"});
+    return nullptr;
+  });
+  int calls = 0;
+  auto count = [&](const HttpRequest&) { ++calls; };
+  auto text = http.get("http://127.0.0.1:1/notices", false, count);
+  auto picture = http.get("http://127.0.0.1:1/banner.png", true, count);
+  auto refused = http.get("ftp://127.0.0.1/", false, count);
+  EXPECT_FALSE(text->done());
+  http.waitForReplies();
+  http.poll();
+  for (const auto& r : {text, picture}) {
+    ASSERT_TRUE(r->done());
+    EXPECT_NE(r->result().error.find("libcurl4"), std::string::npos) << r->result().error;
+    EXPECT_NE(r->result().error.find("libbeatcar-no-such-curl.so.4"), std::string::npos)
+        << r->result().error;
+    EXPECT_EQ(r->result().status, 0);
+    EXPECT_FALSE(r->image());
+  }
+  EXPECT_EQ(refused->result().error, http_detail::refusedUrlError("ftp://127.0.0.1/"));
+  EXPECT_EQ(calls, 3);
+  // Known missing now: a later request fails on the next poll without another attempt.
+  auto later = http.get("http://127.0.0.1:1/again");
+  http.poll();
+  ASSERT_TRUE(later->done());
+  EXPECT_EQ(later->result().error, text->result().error);
+  EXPECT_EQ(http.inFlight(), 0u);
 }
 
 }  // namespace
