@@ -33,7 +33,7 @@ float BeatPulse::glowAt(double t) const {
   return std::clamp(1 - since / fade, 0.0f, 1.0f);
 }
 
-void BeatPulse::onUpdate() {
+void BeatPulse::onBeforeDraw() {
   if (!music || !music->isPlaying()) return;
   // Steps of 1/32 are finer than the eye sees and spare most frames the walk over the tiles.
   const float glow = std::round(glowAt(music->time()) * 32) / 32;

@@ -1,6 +1,7 @@
 // BeatPulse: the road glows on the stage's beats. On each time of `times` (music seconds, from the
 // stage builder's beat grid) every floor tile below this object lights up in `color` and fades out
-// over `fade` seconds. The player's "减少动态效果" setting turns it off.
+// over `fade` seconds; only drawing reads the glow, so it is set for drawn frames only. The
+// player's "减少动态效果" setting turns it off.
 #pragma once
 
 #include <vector>
@@ -19,7 +20,7 @@ class BeatPulse : public bc::Behaviour {
 
   static void describe(bc::Fields<BeatPulse>& f);
   void onCreate() override;
-  void onUpdate() override;
+  void onBeforeDraw() override;
 
   // The glow (0..1) at music time t: 1 on a beat, falling linearly to 0 after `fade` seconds.
   float glowAt(double t) const;

@@ -94,6 +94,7 @@ MainLine::~MainLine() {
 
 void MainLine::onCreate() {
   instance = this;
+  reduceMotion_ = reduceMotion(services().prefs);
   if (bc::World* scene = sceneOf(*this))
     starsInScene_ = static_cast<int>(findInScene<StarController>(*scene).size());
 
@@ -628,8 +629,7 @@ void MainLine::recordTurnError(double runTime) {
 bc::Routine MainLine::StartClickEffect(bc::Vec3 position, bool longClick) {
   (void)longClick;
   // The "减少动态效果" setting leaves out the tap's burst.
-  if (ClickEffect && !reduceMotion(services().prefs))
-    instantiate(*ClickEffect.root).setPosition(position);
+  if (ClickEffect && !reduceMotion_) instantiate(*ClickEffect.root).setPosition(position);
   co_await bc::nextFrame();
 }
 

@@ -121,6 +121,8 @@ class MainLine : public bc::Behaviour, public RunnerLink {
   int LongClickTimes = 0;
   int clickTime = 0;
   int starsInScene_ = 0;
+  // The "减少动态效果" setting, read once: it is changed at home only, never during a stage.
+  bool reduceMotion_ = false;
   float offset_ = 0;                 // the timing offset, seconds
   glm::dvec3 exact_{0};              // the position drive() keeps; its float is the object's
   float nextSpeed_ = 0;              // a speed change ahead of the runner...

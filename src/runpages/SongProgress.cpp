@@ -14,7 +14,8 @@ void SongProgress::onCreate() {
 }
 
 void SongProgress::onUpdate() {
-  RunnerLink* run = runnerOf(*this);
+  if (!run_) run_ = runnerOf(*this);
+  RunnerLink* run = run_;
   if (!fill || !run || !run->running()) return;
   const bc::AudioSource* music = run->music();
   const float length = music ? music->clipLength() : 0.0f;

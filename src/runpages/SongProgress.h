@@ -7,6 +7,8 @@
 #include "platform/scene/registry.h"
 #include "platform/ui/widgets.h"
 
+class RunnerLink;
+
 class SongProgress : public bc::Behaviour {
  public:
   bc::UiImage* fill = nullptr;  // scene-set: an Image with a horizontal fill
@@ -15,4 +17,7 @@ class SongProgress : public bc::Behaviour {
 
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  RunnerLink* run_ = nullptr;  // found once: the runner lives as long as its scene
 };

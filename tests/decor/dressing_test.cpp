@@ -10,6 +10,7 @@
 #include "decor/BeatPulse.h"
 #include "decor/ThemeParticles.h"
 #include "decor_test_support.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/render/render_components.h"
 
 namespace {
@@ -65,6 +66,13 @@ struct DressingRuntime : decortest::DecorTest {
     t.load(scene);
     if (!drawing) t.engine->addSystem(&drawer);
     drawing = true;
+  }
+  // The road's music, three silent seconds, playing from `at`.
+  void playMusicFrom(double at) {
+    auto& music = (*t.obj("/Music").get<bc::AudioSource>());
+    music.setClip(bc::AudioClip::fromSamples(std::vector<float>(3 * 48000), 1));
+    music.setTime(at);
+    music.play();
   }
   WorldDrawer drawer;
   bool drawing = false;
@@ -146,12 +154,28 @@ TEST_F(DressingRuntime, SkippedFramesShowTheWeatherOfEveryFrameDrawn) {
   }
 }
 
+TEST_F(DressingRuntime, FloorTilesGlowOnTheBeatInDrawnFrames) {
+  loadDrawn(kRoad);
+  const auto emission = [&](const char* path) {
+    return (*t.obj(path).get<bc::MeshRenderer>()).material.emission;
+  };
+  playMusicFrom(1.0);
+  t.engine->setDrawing(false);
+  t.frames(1);
+  EXPECT_EQ(emission("/Track/Piece000"), bc::Color(0.1f, 0.1f, 0.1f, 1)) << "nothing drawn yet";
+  t.engine->setDrawing(true);
+  t.frames(1);
+  // Two frames past the beat: the glow is 1 - 2/60/0.25, in steps of 1/32.
+  const float glow = std::round((1 - 2 * float(t.dt) / 0.25f) * 32) / 32;
+  EXPECT_TRUE(decortest::near(Vec3(emission("/Track/Piece000")),
+                              Vec3(0.1f + 0.4f * glow, 0.1f + 0.2f * glow, 0.1f), 1e-4f));
+  EXPECT_EQ(emission("/Track/Wall"), bc::Color(0, 0, 0, 1)) << "only the floor glows";
+}
+
 TEST_F(DressingRuntime, ReduceMotionSettingTurnsPulseAndParticlesOff) {
   t.prefs.setInt(prefkey::ReduceMotion, 1);
-  t.load(kRoad);
-  auto& music = (*t.obj("/Music").get<bc::AudioSource>());
-  music.setTime(1.0);
-  music.play();
+  loadDrawn(kRoad);
+  playMusicFrom(1.0);
   t.frames(2);
   EXPECT_EQ((*t.obj("/Track/Piece000").get<bc::MeshRenderer>()).material.emission,
             bc::Color(0.1f, 0.1f, 0.1f, 1));
