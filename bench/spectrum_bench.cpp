@@ -44,7 +44,7 @@ void BM_Spectrum(benchmark::State& state) {
 BENCHMARK(BM_Spectrum)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // BM_SpectrumAnalysis: the window, FFT and magnitudes alone: reads at one position, the volume
-// switching between two values so every read analyses again.
+// stepping through more values than the mixer keeps results for, so every read analyses again.
 void BM_SpectrumAnalysis(benchmark::State& state) {
   std::vector<float> samples(48000);
   for (std::size_t i = 0; i < samples.size(); ++i)
@@ -56,10 +56,10 @@ void BM_SpectrumAnalysis(benchmark::State& state) {
   mixer.play(voice);
   device->pump(0.5);
   std::array<float, bc::Mixer::kSpectrumBins> out{};
-  float volume = 1.0f;
+  int step = 0;
   for (auto _ : state) {
-    volume = volume == 1.0f ? 0.5f : 1.0f;
-    mixer.setVolume(voice, volume);
+    step = (step + 1) % 64;
+    mixer.setVolume(voice, 0.5f + static_cast<float>(step) / 128.0f);
     mixer.spectrum(voice, out);
     benchmark::DoNotOptimize(out.data());
   }

@@ -67,11 +67,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # Library dependencies come from dpkg-shlibdeps; the font is looked up at run time, and the
 # libraries opened on first use (src/platform/dynlib) are named here, out of its sight: HTTP
-# (net/curl_calls.h), the import's decoders and beat tracker (import/decoder_calls.h,
-# aubio_calls.h), practice's time stretch, JPEG pictures and crash symbols. The install check
+# (net/curl_calls.h), SDL with the window and sound card (platform/sdl), the import's decoders
+# and beat tracker (import/decoder_calls.h, aubio_calls.h), practice's time stretch, JPEG
+# pictures and crash symbols. The install check
 # finds them in the binary and wants each one's package here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-noto-cjk, libaubio5, libcurl4, libdw1, libmpg123-0, librubberband2, libsamplerate0, libsndfile1, libturbojpeg0")
+    "fonts-noto-cjk, libaubio5, libcurl4, libdw1, libmpg123-0, librubberband2, libsamplerate0, libsdl2-2.0-0, libsndfile1, libturbojpeg0")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,6 +2,7 @@
 
 void AudioVisable::onCreate() {
   audioSource = object().get<bc::AudioSource>();
+  if (audioSource) audioSource->watchSpectrum();
 }
 
 void AudioVisable::onUpdate() {

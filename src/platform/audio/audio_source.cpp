@@ -34,6 +34,7 @@ uint32_t AudioSource::ensureVoice() {
     mixer_->setClip(voice_, clip);
     voiceClip_ = clip;
     clearLeadIn();
+    if (spectrumWatched_) mixer_->watchSpectrum(voice_);
   }
   if (volume != sentVolume_) {
     mixer_->setVolume(voice_, volume);
@@ -131,6 +132,12 @@ void AudioSource::startClip(double position) {
 void AudioSource::spectrum(std::span<float, 512> out) {
   if (!clipChanged() && mixer_ && voice_ != Mixer::kNoVoice) return mixer_->spectrum(voice_, out);
   std::fill(out.begin(), out.end(), 0.0f);
+}
+
+void AudioSource::watchSpectrum() {
+  if (spectrumWatched_) return;
+  spectrumWatched_ = true;
+  if (mixer_ && voice_ != Mixer::kNoVoice && !clipChanged()) mixer_->watchSpectrum(voice_);
 }
 
 void AudioSource::onCreate() {

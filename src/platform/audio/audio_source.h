@@ -36,6 +36,8 @@ class AudioSource : public Behaviour {
   double time() const;
   void setTime(double seconds);
   void spectrum(std::span<float, 512> out);
+  // Someone will read spectrum() every frame (a visualiser): its music is decoded before it starts.
+  void watchSpectrum();
   void setClip(std::shared_ptr<const AudioClip> c);
   // The mixer voice playing this source (0 before its first use or without a mixer), so effects
   // can start in step with it (Mixer::playAt).
@@ -49,6 +51,7 @@ class AudioSource : public Behaviour {
   uint32_t voice_ = 0;
   std::shared_ptr<const AudioClip> voiceClip_;  // what the voice (or the stand-in) holds
   float sentVolume_ = -1;
+  bool spectrumWatched_ = false;
   bool sentLoop_ = false;
   // Lead-in before the clip: seconds still to wait, counted while leadRunning_, from the frame
   // after play().

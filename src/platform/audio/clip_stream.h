@@ -38,8 +38,9 @@ class ClipStream {
   // Half a second ahead of a real device's read head plus the spectrum's history fits with room.
   static constexpr std::int64_t kCapacity = 32768;  // frames, unless the constructor is told more
   static constexpr std::int64_t kHistory = 1024;    // frames the spectrum reads behind the listener
-  // Parts of a fill decoded at once are at least this long: a seek costs about a tenth of it.
-  static constexpr std::int64_t kMinPart = 48000;
+  // Parts of a fill decoded at once are at least this long (a seek costs about a third of it);
+  // a long fill has as many parts as there are threads, so its parts are far longer.
+  static constexpr std::int64_t kMinPart = 12000;
   static constexpr std::int64_t kMaxParts = 8;
 
   // `capacity` frames in the ring (at least kCapacity), fills of at most `maxFill` frames.

@@ -47,7 +47,7 @@ class SimulatedAudioDevice final : public AudioDevice {
   std::string describe() const override { return "simulated (headless)"; }
 
  private:
-  static constexpr double kStreamAhead = 6.0;  // seconds
+  static constexpr double kStreamAhead = 8.0;  // seconds
 
   FrameSink sink_;
 };

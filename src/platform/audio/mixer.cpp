@@ -30,7 +30,7 @@ enum class State : std::uint8_t {
 struct Mixer::Voice {
   std::shared_ptr<const AudioClip> clip;
   std::shared_ptr<audio_detail::ClipStream> stream;  // for a streamed clip
-  bool spectrumRead = false;     // its spectrum was asked for: decode even when nothing mixes
+  bool spectrumRead = false;     // its spectrum was (or will be) read: decode when nothing mixes
   std::uint32_t clipSerial = 0;  // tells clips at a reused address apart
   std::uint32_t generation = 0;
   bool alive = false;
@@ -308,7 +308,7 @@ void Mixer::setStreamAhead(double seconds) {
   std::lock_guard lock(mutex_);
   feedAhead_ = ahead;
   farAhead_ = far;
-  feedChunk_ = far ? ahead / 2 : kFeedChunk;
+  feedChunk_ = far ? ahead / 4 : kFeedChunk;
 #endif
 }
 
@@ -482,9 +482,7 @@ bool Mixer::feed(std::size_t slot, std::int64_t ahead, bool onlyHeard) {
     std::lock_guard lock(mutex_);
     if (slot >= voices_.size()) return false;
     const Voice& v = voices_[slot];
-    if (!v.alive || !v.stream || (v.state != State::Playing && v.state != State::Draining))
-      return false;
-    if (onlyHeard && !mixing_ && !v.spectrumRead) return false;  // nothing reads its samples
+    if (onlyHeard ? !wantsSamples(v) : !v.alive || !v.stream || !moving(v)) return false;
     stream = v.stream;
   }
   std::lock_guard decoding(stream->decoding());
@@ -519,8 +517,8 @@ void Mixer::decodeAhead(double seconds) {
     }
 }
 
-// The voice's stream holds less than the feed-ahead less a chunk (half of it far ahead) past its
-// read head.
+// The voice's stream holds less than the feed-ahead less a chunk (a quarter of it far ahead) past
+// its read head.
 bool Mixer::lowOn(const Voice& v) const {
   const std::int64_t low = farAhead_ ? feedAhead_ - feedChunk_ : feedAhead_ / 2;
   return v.stream->bufferedAhead(v.cursor, v.loop) < low;
@@ -528,13 +526,31 @@ bool Mixer::lowOn(const Voice& v) const {
 
 // A stream someone reads runs low.
 bool Mixer::feedWanted() const {
-  for (const Voice& v : voices_) {
-    if (!v.alive || !v.stream || (v.state != State::Playing && v.state != State::Draining))
-      continue;
-    if (!mixing_ && !v.spectrumRead) continue;
-    if (lowOn(v)) return true;
-  }
+  for (const Voice& v : voices_)
+    if (wantsSamples(v) && lowOn(v)) return true;
   return false;
+}
+
+bool Mixer::moving(const Voice& v) {
+  return v.state == State::Playing || v.state == State::Draining;
+}
+
+// Someone reads the voice's samples: a device mixes it, or its spectrum is read. Far ahead, a
+// voice whose spectrum will be read is decoded from its cue before it starts.
+bool Mixer::wantsSamples(const Voice& v) const {
+  if (!v.alive || !v.stream) return false;
+  if (farAhead_ && v.spectrumRead) return true;
+  return moving(v) && (mixing_ || v.spectrumRead);
+}
+
+void Mixer::watchSpectrum(VoiceId id) {
+  {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(id);
+    if (!v || !v->stream || v->spectrumRead) return;
+    v->spectrumRead = true;
+  }
+  wakeFeeder();
 }
 
 void Mixer::wakeFeeder() {
@@ -704,7 +720,8 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
   bool wake = false;
   if (onRun) {
     const std::int64_t k = moved / runStep_;
-    runNext_ = std::max(runNext_, k);  // a thread left behind skips what the frames passed
+    // A thread left behind skips to the next pump's: this one's read comes too soon to wait for.
+    runNext_ = std::max(runNext_, k + 1);
     // Woken only when its lead runs short, so a steady run costs a wake every few frames.
     wake = runNext_ - k <= kForesee / 2;
     runUntil_ = k + kForesee;

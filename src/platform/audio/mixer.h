@@ -28,8 +28,9 @@
 // frames around its position, by the mixer's decoder thread (started with the first streamed
 // clip), which keeps it half a second ahead once a device has mixed or the voice's spectrum has
 // been read; a voice nothing hears or analyses is never decoded. A device that runs faster than
-// real time asks for more (setStreamAhead): the thread then keeps seconds ahead, refilling half
-// of that at a time in parts decoded at once on helper threads, so frames do not wait for it.
+// real time asks for more (setStreamAhead): the thread then keeps seconds ahead, refilling a
+// quarter of that at a time in parts decoded at once on helper threads, so frames do not wait for
+// it, and decodes a voice whose spectrum will be read (watchSpectrum) before it starts.
 // Positions, spectra and mixed samples equal those of the same file decoded whole; what a late
 // decoder has not reached mixes as silence while the position runs on, and spectrum() decodes what
 // it needs itself rather than read a gap. A cue costs one seek of the decoder, a few milliseconds.
@@ -161,6 +162,11 @@ class Mixer {
   // faster than real time).
   void decodeAhead(double seconds);
 
+  // Tells the mixer the voice's spectrum will be read, until its next setClip(): with the decoder
+  // far ahead (setStreamAhead) its stream is then decoded from its cue at once, before it plays,
+  // so its first frames do not wait. Otherwise it only starts decoding as a read would.
+  void watchSpectrum(VoiceId id);
+
   // Main thread. Frames of a streamed voice the decoder thread has not reached are decoded here;
   // repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
@@ -179,6 +185,8 @@ class Mixer {
   void render(float* out, int frames);
   bool cue(VoiceId id, double seconds);
   bool feed(std::size_t slot, std::int64_t ahead, bool onlyHeard);
+  static bool moving(const Voice& v);
+  bool wantsSamples(const Voice& v) const;
   bool lowOn(const Voice& v) const;
   bool feedWanted() const;
   void wakeFeeder();
@@ -216,7 +224,7 @@ class Mixer {
     std::array<float, kSpectrumBins> bins{};
   };
   // The spectra the thread foresees, and those read this frame; guarded by analyserMutex_.
-  static constexpr std::int64_t kForesee = 8;  // pumps ahead the thread computes
+  static constexpr std::int64_t kForesee = 16;  // pumps ahead the thread computes
   std::array<SpectrumResult, kForesee + 4> results_{};
   std::uint64_t resultStamp_ = 0;
   const SpectrumResult* resultFor(const SpectrumKey& key) const;

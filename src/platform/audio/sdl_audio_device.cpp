@@ -1,11 +1,12 @@
 // The SDL2 back-end of AudioDevice. SDL converts to the hardware format if it differs, so the
 // mixer always sees 48000 Hz stereo float.
-#include <SDL.h>  // Required for: SDL_OpenAudioDevice(), SDL_InitSubSystem()
+#include <SDL.h>
 
 #include <chrono>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
+#include "platform/sdl/sdl_calls.h"  // SDL opened on first use
 #ifdef __EMSCRIPTEN__
 #include "platform/web/browser.h"
 #endif
@@ -27,13 +28,14 @@ class SdlAudioDevice final : public AudioDevice {
   explicit SdlAudioDevice(Mixer& mixer) : mixer_(mixer) {}
 
   ~SdlAudioDevice() override {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device_ != 0) sdl().CloseAudioDevice(device_);  // waits for a running callback
+    if (subsystem_) sdl().QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   bool open(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      error = std::string("SDL audio: cannot initialise: ") + SDL_GetError();
+    if (!sdlCalls(error)) return false;  // SDL is opened with the sound card
+    if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = std::string("SDL audio: cannot initialise: ") + sdl().GetError();
       return false;
     }
     subsystem_ = true;
@@ -47,16 +49,16 @@ class SdlAudioDevice final : public AudioDevice {
     // Only the buffer size may change: SDL converts rate and format if the hardware differs, so
     // mix() always gets 48000 Hz stereo float.
     SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ = sdl().OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-      error = std::string("SDL audio: cannot open a 48000 Hz stereo output: ") + SDL_GetError();
+      error = std::string("SDL audio: cannot open a 48000 Hz stereo output: ") + sdl().GetError();
       return false;
     }
     // SDL 2.26 reports no latency of its own; one granted buffer sits between the callback and
     // the listener.
     granted_ = got.samples > 0 ? got.samples : kBufferFrames;
     mixer_.setOutputLatency(static_cast<double>(granted_) / Mixer::kSampleRate);
-    SDL_PauseAudioDevice(device_, 0);
+    sdl().PauseAudioDevice(device_, 0);
     return true;
   }
 
@@ -78,7 +80,7 @@ class SdlAudioDevice final : public AudioDevice {
     return true;
   }
   std::string describe() const override {
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl().GetCurrentAudioDriver();
     return std::string("SDL ") + (driver ? driver : "audio") + ", 48000 Hz stereo";
   }
 

@@ -13,6 +13,7 @@
 #include "platform/image/image.h"
 
 #include "platform/geometry/canvas_frame.h"
+#include "platform/sdl/sdl_calls.h"  // SDL opened on first use
 
 namespace bc {
 
@@ -28,7 +29,7 @@ Vec2 windowToCanvas(Vec2 point, Vec2 size) {
 namespace {
 
 struct WindowDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  void operator()(SDL_Window* w) const { sdl().DestroyWindow(w); }
 };
 
 class ContextHandle {
@@ -36,7 +37,7 @@ class ContextHandle {
   ContextHandle() = default;
   explicit ContextHandle(SDL_GLContext c) : c_(c) {}
   ~ContextHandle() {
-    if (c_) SDL_GL_DeleteContext(c_);
+    if (c_) sdl().GL_DeleteContext(c_);
   }
   ContextHandle(const ContextHandle&) = delete;
   ContextHandle& operator=(ContextHandle&& o) noexcept {
@@ -54,20 +55,20 @@ class ContextHandle {
 class VideoSubsystem {
  public:
   bool start(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      error = SDL_GetError();
+    if (sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = sdl().GetError();
       return false;
     }
     started_ = true;
-    controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    controllers_ = sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return true;
   }
   ~VideoSubsystem() {
     if (!started_) return;
-    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (controllers_) sdl().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    sdl().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // The last subsystem out also lets SDL drop what it keeps outside them (its D-Bus link).
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (sdl().WasInit(SDL_INIT_EVERYTHING) == 0) sdl().Quit();
   }
 
  private:
@@ -76,7 +77,7 @@ class VideoSubsystem {
 };
 
 struct ControllerDeleter {
-  void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+  void operator()(SDL_GameController* c) const { sdl().GameControllerClose(c); }
 };
 using ControllerHandle = std::unique_ptr<SDL_GameController, ControllerDeleter>;
 
@@ -86,18 +87,18 @@ struct Geometry {
   bool fullscreen = false;
 
   void follow(SDL_Window* w) {
-    fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (fullscreen || (SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+    fullscreen = (sdl().GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (fullscreen || (sdl().GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
       return;
-    SDL_GetWindowPosition(w, &x, &y);
-    SDL_GetWindowSize(w, &width, &height);
+    sdl().GetWindowPosition(w, &x, &y);
+    sdl().GetWindowSize(w, &width, &height);
   }
 };
 
 void applyFullscreen(SDL_Window* w, Geometry& g, bool on) {
   if (!on) g.follow(w);  // still windowed: take the latest geometry first
-  SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  g.fullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  sdl().SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  g.fullscreen = (sdl().GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 using Steady = std::chrono::steady_clock;
@@ -110,10 +111,10 @@ class WindowInput final : public InputSource {
 
   // Moves SDL's pending events into our queue, stamped with the moment they were pumped.
   void pump() {
-    SDL_PumpEvents();
+    sdl().PumpEvents();
     const Steady::time_point now = Steady::now();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    while (sdl().PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
       queue_.push_back({e, now});
   }
 
@@ -197,12 +198,12 @@ class WindowInput final : public InputSource {
           break;
         }
         case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+          if (SDL_GameController* c = sdl().GameControllerOpen(e.cdevice.which))
             controllers_.emplace_back(c);
           break;
         case SDL_CONTROLLERDEVICEREMOVED:
           std::erase_if(controllers_, [&](const ControllerHandle& c) {
-            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) ==
+            return sdl().JoystickInstanceID(sdl().GameControllerGetJoystick(c.get())) ==
                    e.cdevice.which;
           });
           break;
@@ -229,13 +230,13 @@ class WindowInput final : public InputSource {
 
   Vec2 fromWindow(int x, int y) const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl().GetWindowSize(window_, &w, &h);
     return windowToCanvas({float(x), float(y)}, {float(w), float(h)});
   }
   // Finger positions are 0..1 across the window on both axes.
   Vec2 fromFinger(float x, float y) const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl().GetWindowSize(window_, &w, &h);
     return windowToCanvas({x * float(w), y * float(h)}, {float(w), float(h)});
   }
 
@@ -264,9 +265,10 @@ struct Window::Impl {
 };
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+  if (!sdlCalls(error)) return nullptr;  // SDL is opened with the first window
   // Touch screens report fingers; synthetic mouse clicks from them would count a tap twice.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   auto impl = std::make_unique<Impl>();
   std::string why;
   if (!impl->video.start(why)) {
@@ -275,7 +277,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   }
   // With no display SDL falls back to drivers that show nothing; a player would face a run
   // nobody can see. They are used only when asked for by name (SDL_VIDEODRIVER).
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = sdl().GetCurrentVideoDriver() ? sdl().GetCurrentVideoDriver() : "";
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
     error =
@@ -284,28 +286,28 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   }
 #ifdef __EMSCRIPTEN__
   // WebGL2: an ES 3.0 context on the page's canvas.
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
 #else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
 #endif
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  sdl().GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  sdl().GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  sdl().GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   // A remembered place only when a display still shows it, a size no larger than that display.
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
   SDL_Rect shown{0, 0, 0, 0};
   if (o.position) {
-    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    for (int d = 0; d < sdl().GetNumVideoDisplays(); ++d) {
       SDL_Rect r;
-      if (SDL_GetDisplayUsableBounds(d, &r) != 0) continue;
+      if (sdl().GetDisplayUsableBounds(d, &r) != 0) continue;
       const SDL_Point corner{o.position->x, o.position->y};
       if (SDL_PointInRect(&corner, &r)) {
         x = corner.x;
@@ -315,29 +317,29 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
       }
     }
   }
-  if (shown.w == 0 && SDL_GetDisplayUsableBounds(0, &shown) != 0) shown = {0, 0, 0, 0};
+  if (shown.w == 0 && sdl().GetDisplayUsableBounds(0, &shown) != 0) shown = {0, 0, 0, 0};
 
   // Only a remembered size is fitted to the display; one asked for explicitly is kept.
   if (o.position && shown.w > 0 && shown.h > 0) {
     width = std::min(width, shown.w);
     height = std::min(height, shown.h);
   }
-  impl->window.reset(SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags));
+  impl->window.reset(sdl().CreateWindow(o.title.c_str(), x, y, width, height, flags));
   if (!impl->window) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("cannot open a window: ") + sdl().GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(impl->window.get(), 90, 160);
-  impl->context = ContextHandle(SDL_GL_CreateContext(impl->window.get()));
+  sdl().SetWindowMinimumSize(impl->window.get(), 90, 160);
+  impl->context = ContextHandle(sdl().GL_CreateContext(impl->window.get()));
   if (!impl->context) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string("cannot create an OpenGL 3.3 core context: ") + sdl().GetError();
     return nullptr;
   }
   // The swap does not wait for the display: a swap that blocks would keep events unpumped, and
   // their stamps late, for up to a whole frame.
-  SDL_GL_SetSwapInterval(0);
+  sdl().GL_SetSwapInterval(0);
   SDL_DisplayMode mode{};
-  const int hz = SDL_GetWindowDisplayMode(impl->window.get(), &mode) == 0 && mode.refresh_rate > 0
+  const int hz = sdl().GetWindowDisplayMode(impl->window.get(), &mode) == 0 && mode.refresh_rate > 0
                      ? mode.refresh_rate
                      : 60;
   impl->frame = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
@@ -354,13 +356,13 @@ Window::~Window() = default;
 
 glm::ivec2 Window::drawableSize() const {
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(impl_->window.get(), &w, &h);
+  sdl().GL_GetDrawableSize(impl_->window.get(), &w, &h);
   return {w, h};
 }
 
 glm::ivec2 Window::windowSize() const {
   int w = 0, h = 0;
-  SDL_GetWindowSize(impl_->window.get(), &w, &h);
+  sdl().GetWindowSize(impl_->window.get(), &w, &h);
   return {w, h};
 }
 
@@ -390,20 +392,20 @@ bool Window::setIcon(const Image& icon, std::string& error) {
   }
   // SDL only reads the pixels while setting the icon; the surface borrows them.
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
-                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+      sdl().CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) {
-    error = SDL_GetError();
+    error = sdl().GetError();
     return false;
   }
-  SDL_SetWindowIcon(impl_->window.get(), surface);
-  SDL_FreeSurface(surface);
+  sdl().SetWindowIcon(impl_->window.get(), surface);
+  sdl().FreeSurface(surface);
   return true;
 }
 
 void Window::present() {
   Impl& w = *impl_;
-  SDL_GL_SwapWindow(w.window.get());
+  sdl().GL_SwapWindow(w.window.get());
 #ifdef __EMSCRIPTEN__
   // The browser paces the frames. The canvas takes the page's size from its CSS, which SDL follows.
   return;

@@ -226,7 +226,7 @@ TEST(StreamedParts, FillsDecodedInPartsEqualTheWholeDecodeSampleForSample) {
   const auto frames = static_cast<std::int64_t>(whole->frames());
   const std::span<const float> expected = whole->samples();
   audio_detail::DecodePool pool(3);
-  constexpr std::int64_t kFill = 4 * audio_detail::ClipStream::kMinPart;  // four parts
+  constexpr std::int64_t kFill = 4 * 48000;  // four parts of a second
   struct Case {
     const char* what;
     std::int64_t need;  // where the ring must hold kFill frames from
@@ -265,8 +265,9 @@ TEST(StreamedParts, FillsDecodedInPartsEqualTheWholeDecodeSampleForSample) {
   }
 }
 
-// The simulated device has the music decoded seconds ahead, in parts on helper threads; its clock
-// and spectra must still equal those of the whole clip, through refills, cues and a loop.
+// The simulated device has the music decoded seconds ahead, in parts on helper threads, and a
+// watched voice decoded from its cue before it plays; its clock and spectra must still equal those
+// of the whole clip, through refills, cues and a loop.
 TEST(StreamedParts, SimulatedDeviceFarAheadMatchesTheWholeClip) {
   const auto bytes = musicOgg(16.0);
   struct Side {
@@ -276,11 +277,13 @@ TEST(StreamedParts, SimulatedDeviceFarAheadMatchesTheWholeClip) {
   } whole, streamed;
   whole.mixer.setClip(whole.voice, clipOf(bytes, Decoding::Whole));
   streamed.mixer.setClip(streamed.voice, clipOf(bytes, Decoding::Stream));
+  for (Side* s : {&whole, &streamed}) s->mixer.watchSpectrum(s->voice);
   struct Step {
     const char* what;
     std::function<void(Mixer&, Mixer::VoiceId)> op;
     int frames;  // of 1/60 s
   } steps[] = {
+      {"cued, not yet playing", [](Mixer& m, auto v) { m.setPosition(v, 3.5); }, 30},
       {"play through several refills", [](Mixer& m, auto v) { m.play(v); }, 600},
       {"cue back", [](Mixer& m, auto v) { m.setPosition(v, 2.25); }, 200},
       {"cue far forward", [](Mixer& m, auto v) { m.setPosition(v, 13.0); }, 60},
