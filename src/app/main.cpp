@@ -344,8 +344,9 @@ int main(int argc, char** argv) {
   services.runClock = &runClock;
   applySoundPrefs(*prefs, mixer);
   bc::SoundEffects effects(mixer, assets, &log);
-  // Read while the window opens and the scene loads; taken over after the first frame.
-  effects.preloadInBackground({std::begin(sound::All), std::end(sound::All)});
+  // Windowed: read while the window opens and the scene loads; taken over after the first frame.
+  // Headless: nobody hears them, so each is read at its first play, if it comes.
+  if (!opt.headless) effects.preloadInBackground({std::begin(sound::All), std::end(sound::All)});
   services.effects = &effects;
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
   // Windowed: the sound card, or silence at the wall-clock rate when none opens.
@@ -452,7 +453,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   startup.sceneMs = startup.now();
-  if (opt.headless) effects.finishPreload();
 
   // The frame clock caps a frame at 0.1 s, so a stall (a drag of the window, a breakpoint) does not
   // teleport what runs on it; a run on the music catches the stall up instead (RunClock).
