@@ -29,7 +29,7 @@ void HeadlessServices::addShippedGame(const std::filesystem::path& assetDir,
   registerGameComponents(registry);
   scenes.addSceneDir(assetDir / "scenes");
   scenes.addSceneDir(generatedDir / "stages");
-  bc::installPictureLoader(assets);
+  bc::installPictureLoader(assets, bc::PictureDecoding::WhenNeeded);
   bc::installAudioLoader(assets);
 }
 

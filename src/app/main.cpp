@@ -251,6 +251,22 @@ int main(int argc, char** argv) {
     replaying = std::make_unique<replay::Replay>(std::move(*run));
   }
 
+  bc::Assets assets({assetDir, generatedDir, songPaths.root});
+  // Without a window no pixel is read: pictures stay at their headers.
+  bc::installPictureLoader(
+      assets, opt.headless ? bc::PictureDecoding::WhenNeeded : bc::PictureDecoding::Ahead);
+  bc::installAudioLoader(assets);
+  bc::ComponentRegistry registry;
+  beatcar::registerPlatformComponents(registry);
+  beatcar::registerGameComponents(registry);
+  bc::Services services;
+  services.assets = &assets;
+  // The first scene is read and parsed, and its pictures loaded, while the rest starts and the
+  // window opens.
+  std::shared_ptr<bc::PreparedScene> firstScene;
+  if (auto file = scenes.fileFor(opt.scene))
+    firstScene = bc::SceneLoader(registry, services).prepareFile(*file);
+
   config.dataDir = dataDir;
   double simSeconds = 0;
   log.setTimeSource([&simSeconds] { return simSeconds; });
@@ -277,21 +293,12 @@ int main(int argc, char** argv) {
   prefs->setAfterWrite(bc::web::persistFiles);  // a write is durable once IndexedDB has it
 #endif
 
-  bc::Assets assets({assetDir, generatedDir, songPaths.root});
-  bc::installPictureLoader(assets);
-  bc::installAudioLoader(assets);
-  bc::ComponentRegistry registry;
-  beatcar::registerPlatformComponents(registry);
-  beatcar::registerGameComponents(registry);
-
   bc::InputState input;
-  bc::Services services;
   services.log = &log;
   services.prefs = prefs.get();
   services.clock = &clock;
   services.input = &input;
   services.scenes = &scenes;
-  services.assets = &assets;
   services.config = &config;
   bc::Http http;
   http.setWaitForLibrary(opt.headless || opt.fixedStep);
@@ -337,8 +344,9 @@ int main(int argc, char** argv) {
   services.runClock = &runClock;
   applySoundPrefs(*prefs, mixer);
   bc::SoundEffects effects(mixer, assets, &log);
-  // Read while the window opens and the scene loads; taken over after the first frame.
-  effects.preloadInBackground({std::begin(sound::All), std::end(sound::All)});
+  // Windowed: read while the window opens and the scene loads; taken over after the first frame.
+  // Headless: nobody hears them, so each is read at its first play, if it comes.
+  if (!opt.headless) effects.preloadInBackground({std::begin(sound::All), std::end(sound::All)});
   services.effects = &effects;
   // Headless: a simulated device consumes samples by the frame time, so music positions are exact.
   // Windowed: the sound card, or silence at the wall-clock rate when none opens.
@@ -359,10 +367,7 @@ int main(int argc, char** argv) {
   // The window and its renderer outlive the engine: its systems are told of the last scene's end.
   std::unique_ptr<bc::Window> window;
   std::unique_ptr<bc::Renderer> renderer;
-  std::function<void()> firstScenePictures;  // decoded while the window and GL context open
   if (!opt.headless) {
-    if (auto file = scenes.fileFor(opt.scene))
-      firstScenePictures = bc::SceneLoader(registry, services).preloadAssets(*file);
     std::string why;
     bc::WindowOptions wo = beatcar::windowOptionsFor(beatcar::loadWindowPlacement(*prefs, log));
     // --window asks for a size for this run only: centred and windowed, not remembered.
@@ -440,8 +445,7 @@ int main(int argc, char** argv) {
   }
   engine.setAudioPump([&audio](double d) { audio->pump(d); });
   std::string error;
-  if (firstScenePictures) firstScenePictures();
-  if (!engine.openScene(opt.scene, error)) {
+  if (!engine.openScene(opt.scene, error, firstScene.get())) {
     log.error(error);
     if (!opt.reportFile.empty())
       writeReport(opt.reportFile,
@@ -449,7 +453,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   startup.sceneMs = startup.now();
-  if (opt.headless) effects.finishPreload();
 
   // The frame clock caps a frame at 0.1 s, so a stall (a drag of the window, a breakpoint) does not
   // teleport what runs on it; a run on the music catches the stall up instead (RunClock).

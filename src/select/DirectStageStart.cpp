@@ -1,12 +1,16 @@
 #include "select/DirectStageStart.h"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "core/GmaeAtribute.h"
 #include "core/SavedData.h"
 #include "core/StageRecords.h"
+#include "platform/json/json_reader.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/scene/scene_skim.h"
 
 namespace {
 
@@ -45,6 +49,40 @@ std::vector<T> listOf(const nlohmann::json* component, const char* field) {
   return out;
 }
 
+// The home scene's carousel and controller components as a scene of their own, for
+// readHomeCarouselLists(): the home scene is large and read in full when it opens, so a stage
+// start only skims it for these two.
+std::optional<nlohmann::json> readHomeComponents(const std::filesystem::path& homeScene,
+                                                 std::string& error) {
+  std::ifstream in(homeScene, std::ios::binary);
+  std::string text;
+  if (in) {
+    in.seekg(0, std::ios::end);
+    text.resize(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  if (!in) {
+    error = "cannot open it";
+    return std::nullopt;
+  }
+  const auto found =
+      bc::skimSceneComponents(text, {"ScrollRectHelper", "MainPageController"}, error);
+  if (!found) return std::nullopt;
+  nlohmann::json components = nlohmann::json::array();
+  for (const std::string& component : *found) {
+    if (component.empty()) continue;
+    auto parsed = bc::parseJson(component, error);
+    if (!parsed) return std::nullopt;
+    components.push_back(std::move(*parsed));
+  }
+  nlohmann::json holder = nlohmann::json::object();
+  holder["components"] = std::move(components);
+  nlohmann::json scene = nlohmann::json::object();
+  scene["objects"].push_back(std::move(holder));
+  return scene;
+}
+
 }  // namespace
 
 HomeCarouselLists readHomeCarouselLists(const nlohmann::json& homeScene) {
@@ -75,12 +113,12 @@ void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const std::filesyst
   // The home scene is no card of its own carousel: a start there reads nothing (it is on the way
   // to the first frame).
   if (homeScene.stem() != sceneName) {
-    std::ifstream in(homeScene);
-    nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-    if (scene.is_discarded())
-      log.error("home scene " + homeScene.string() + " cannot be read: no stage is recorded");
+    std::string why;
+    if (auto scene = readHomeComponents(homeScene, why))
+      lists = readHomeCarouselLists(*scene);
     else
-      lists = readHomeCarouselLists(scene);
+      log.error("home scene " + homeScene.string() + " cannot be read (" + why +
+                "): no stage is recorded");
   }
 
   const int index = carouselIndexOf(lists, sceneName);

@@ -49,8 +49,8 @@ TEST_F(Activity, ThePictureArrivedSoAFinishedVideoPaysTwoHundredOnceADay) {
   openWithNoticeServer();
   EXPECT_EQ(activity().getMainZuanshi, 200);
   ASSERT_TRUE(picture().sprite);
-  EXPECT_EQ(picture().sprite->image.width, 900);
-  EXPECT_EQ(picture().sprite->image.height, 600);
+  EXPECT_EQ(picture().sprite->width(), 900);
+  EXPECT_EQ(picture().sprite->height(), 600);
   EXPECT_EQ(netErrorLines(), 0) << lastNetError();
 
   openActivity();

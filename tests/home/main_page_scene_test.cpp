@@ -42,7 +42,7 @@ class MainPageScene : public HomeTest {
 TEST_F(MainPageScene, CardArtAndLocksKeepInsideTheRoundedFrames) {
   open();
   auto alphaAt = [](const bc::UiImage& image, int x, int y) {
-    const bc::Image& pic = image.sprite->image;
+    const bc::Image& pic = image.sprite->pixels();
     return pic
         .rgba[(static_cast<size_t>(y) * static_cast<size_t>(pic.width) + static_cast<size_t>(x)) *
                   4 +
@@ -59,7 +59,7 @@ TEST_F(MainPageScene, CardArtAndLocksKeepInsideTheRoundedFrames) {
       SCOPED_TRACE(part->path());
       const auto* image = part->get<bc::UiImage>();
       ASSERT_TRUE(image && image->sprite) << "a picture with corners of its own";
-      const int w = image->sprite->image.width, h = image->sprite->image.height;
+      const int w = image->sprite->width(), h = image->sprite->height();
       for (const auto& [x, y] :
            {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
         EXPECT_EQ(alphaAt(*image, x, y), 0) << "corner " << x << "," << y;

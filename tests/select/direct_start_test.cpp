@@ -78,4 +78,26 @@ TEST_F(DirectStart, NoCarouselStageGetsNoIndexAndTouchesNothing) {
   }
 }
 
+// A stage start skims the shipped home scene instead of parsing it: it must start the stages as
+// the full parse's lists say.
+TEST_F(DirectStart, TheShippedHomeSceneSkimmedGivesTheListsItsParseGives) {
+  const std::filesystem::path home =
+      std::filesystem::path(BC_ASSET_DIR) / "scenes" / "MainPage.json";
+  std::ifstream in(home);
+  const HomeCarouselLists full = readHomeCarouselLists(nlohmann::json::parse(in));
+  ASSERT_GE(full.stageName.size(), 3u);
+  ASSERT_TRUE(full.energyCap);
+  for (size_t i = 0; i < full.stageName.size(); ++i) {
+    SCOPED_TRACE(full.stageName[i]);
+    restoreSharedStateDefaults();
+    bc::MemoryPrefs fresh;
+    prepareDirectStageStart(fresh, log, home, full.stageName[i], "normal", std::nullopt);
+    EXPECT_EQ(GmaeAtribute::currentMusicIndex, static_cast<int>(i));
+    EXPECT_EQ(GmaeAtribute::carHelpLineNum,
+              full.carHelpLineNum.empty() ? 0 : full.carHelpLineNum[0]);
+    EXPECT_EQ(fresh.getInt("MainShandian", -1), *full.energyCap);
+  }
+  EXPECT_TRUE(log.entries().empty());
+}
+
 }  // namespace

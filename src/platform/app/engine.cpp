@@ -49,13 +49,14 @@ void Engine::activate(std::unique_ptr<World> w, const std::string& name) {
   world_->createAll();
 }
 
-bool Engine::openScene(const std::string& nameOrPath, std::string& error) {
+bool Engine::openScene(const std::string& nameOrPath, std::string& error, PreparedScene* prepared) {
   auto file = scenes_.fileFor(nameOrPath);
   if (!file) {
     error = "no scene named '" + nameOrPath + "' (see --list-scenes)";
     return false;
   }
-  auto w = loader_.loadFile(*file, error);
+  auto w = prepared && prepared->file() == *file ? loader_.loadPrepared(*prepared, error)
+                                                 : loader_.loadFile(*file, error);
   if (!w) return false;
   const std::string name = scenes_.has(nameOrPath) ? nameOrPath : w->name();
   activate(std::move(w), name);

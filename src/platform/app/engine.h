@@ -58,8 +58,10 @@ class Engine {
          InputState& input);
   ~Engine();
 
-  // Loads and activates a scene at once (start-up); false with the loader's error.
-  bool openScene(const std::string& nameOrPath, std::string& error);
+  // Loads and activates a scene at once (start-up); false with the loader's error. A `prepared`
+  // file (SceneLoader::prepareFile) of that scene is loaded from what its thread made.
+  bool openScene(const std::string& nameOrPath, std::string& error,
+                 PreparedScene* prepared = nullptr);
   // Activates a World built elsewhere (tests, tools).
   void openWorld(std::unique_ptr<World> w, const std::string& name) {
     activate(std::move(w), name);

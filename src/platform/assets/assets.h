@@ -9,7 +9,8 @@
 //
 // A type whose loader is safe to run on several threads at once may be marked parallel; then
 // prefetch() loads a batch of its names side by side (a scene's pictures, say), and get() finds
-// them cached.
+// them cached. A batch may also prepare what it loads (decode a picture that get() leaves to its
+// first use).
 #pragma once
 
 #include <any>
@@ -50,11 +51,14 @@ class Assets {
   // Drops cached assets of releasable types that only the cache holds; returns how many.
   std::size_t releaseUnused();
 
+  // `prepare`, when given, runs on the loading thread after each asset of a batch loads: work the
+  // asset would otherwise do on first use (a picture's decode), done ahead.
   template <class T>
-  void setParallel() {
-    loadAsiders_[std::type_index(typeid(T))] = [this](const std::vector<std::string>& names,
-                                                      std::vector<Loaded>& out) {
-      loadAsideOf<T>(names, out);
+  void setParallel(std::function<void(const T&)> prepare = {}) {
+    loadAsiders_[std::type_index(typeid(T))] = [this, prepare = std::move(prepare)](
+                                                   const std::vector<std::string>& names,
+                                                   std::vector<Loaded>& out) {
+      loadAsideOf<T>(names, prepare, out);
     };
   }
   // Loads the names not cached yet, several at a time, when the type is marked parallel (else
@@ -108,7 +112,8 @@ class Assets {
   static void runParallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
   template <class T>
-  void loadAsideOf(const std::vector<std::string>& names, std::vector<Loaded>& out) const {
+  void loadAsideOf(const std::vector<std::string>& names,
+                   const std::function<void(const T&)>& prepare, std::vector<Loaded>& out) const {
     auto lit = loaders_.find(std::type_index(typeid(T)));
     if (lit == loaders_.end()) return;
     std::vector<std::pair<std::string, std::filesystem::path>> todo;
@@ -123,6 +128,7 @@ class Assets {
     runParallel(todo.size(), [&](std::size_t i) {
       std::string why;
       loaded[i] = load(todo[i].second, why);
+      if (loaded[i] && prepare) prepare(*loaded[i]);
     });
     for (std::size_t i = 0; i < todo.size(); ++i)
       if (loaded[i]) out.push_back({std::type_index(typeid(T)), todo[i].first, loaded[i]});

@@ -24,6 +24,15 @@ bool startsWith(std::span<const uint8_t> bytes, const std::array<uint8_t, N>& si
 // Pictures come from the network or our own folders; anything this large is not one of ours.
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
+// The checks both entry points make before the codec's.
+const char* refusal(std::span<const uint8_t> bytes, int maxDimension) {
+  if (maxDimension < 1) return "picture dimension cap must be at least 1";
+  if (bytes.empty()) return "picture data is empty";
+  if (!startsWith(bytes, kPngSignature) && !startsWith(bytes, kJpegSignature))
+    return "picture data is neither PNG nor JPEG";
+  return nullptr;
+}
+
 }  // namespace
 
 namespace detail {
@@ -37,22 +46,26 @@ std::string dimensionError(long long width, long long height, int maxDimension) 
 
 std::optional<Image> decodeImage(std::span<const uint8_t> bytes, std::string& error,
                                  int maxDimension) {
-  if (maxDimension < 1) {
-    error = "picture dimension cap must be at least 1";
-    return std::nullopt;
-  }
-  if (bytes.empty()) {
-    error = "picture data is empty";
+  if (const char* why = refusal(bytes, maxDimension)) {
+    error = why;
     return std::nullopt;
   }
   if (startsWith(bytes, kPngSignature)) return detail::decodePng(bytes, error, maxDimension);
-  if (startsWith(bytes, kJpegSignature)) return detail::decodeJpeg(bytes, error, maxDimension);
-  error = "picture data is neither PNG nor JPEG";
-  return std::nullopt;
+  return detail::decodeJpeg(bytes, error, maxDimension);
 }
 
-std::optional<Image> loadImageFile(const std::filesystem::path& file, std::string& error,
-                                   int maxDimension) {
+std::optional<ImageSize> readImageSize(std::span<const uint8_t> bytes, std::string& error,
+                                       int maxDimension) {
+  if (const char* why = refusal(bytes, maxDimension)) {
+    error = why;
+    return std::nullopt;
+  }
+  if (startsWith(bytes, kPngSignature)) return detail::readPngSize(bytes, error, maxDimension);
+  return detail::readJpegSize(bytes, error, maxDimension);
+}
+
+std::optional<std::vector<uint8_t>> readImageFile(const std::filesystem::path& file,
+                                                  std::string& error) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   if (ec) {
@@ -69,8 +82,15 @@ std::optional<Image> loadImageFile(const std::filesystem::path& file, std::strin
     error = "cannot read picture " + file.string();
     return std::nullopt;
   }
+  return bytes;
+}
+
+std::optional<Image> loadImageFile(const std::filesystem::path& file, std::string& error,
+                                   int maxDimension) {
+  const auto bytes = readImageFile(file, error);
+  if (!bytes) return std::nullopt;
   std::string why;
-  auto image = decodeImage(bytes, why, maxDimension);
+  auto image = decodeImage(*bytes, why, maxDimension);
   if (!image) error = file.string() + ": " + why;
   return image;
 }

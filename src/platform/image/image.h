@@ -8,6 +8,10 @@
 // one-line reason in `error`; it never throws, aborts or leaks. JPEG warnings (a truncated file
 // decodes to grey rows otherwise) count as errors: a half picture is not a picture.
 //
+// readImageSize() runs the same checks as decodeImage() up to the first pixel (signature, header,
+// cap, pixel layout) and gives the size, without taking pixel memory: a picture can be known at
+// once and decoded when its pixels are needed. Faults in the pixel data itself only decoding finds.
+//
 // writePng() writes the picture to a temporary file next to the target and renames it over the
 // target, so a failed write leaves any existing file as it was.
 //
@@ -31,6 +35,17 @@ struct Image {
 
 std::optional<Image> decodeImage(std::span<const uint8_t> bytes, std::string& error,
                                  int maxDimension = 4096);
+
+struct ImageSize {
+  int width = 0, height = 0;
+};
+
+std::optional<ImageSize> readImageSize(std::span<const uint8_t> bytes, std::string& error,
+                                       int maxDimension = 4096);
+
+// A picture file's bytes, refused when it is too large to be a picture; errors name the file.
+std::optional<std::vector<uint8_t>> readImageFile(const std::filesystem::path& file,
+                                                  std::string& error);
 
 std::optional<Image> loadImageFile(const std::filesystem::path& file, std::string& error,
                                    int maxDimension = 4096);

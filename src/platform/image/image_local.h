@@ -15,6 +15,10 @@ std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string& erro
                                int maxDimension);
 std::optional<Image> decodeJpeg(std::span<const uint8_t> bytes, std::string& error,
                                 int maxDimension);
+std::optional<ImageSize> readPngSize(std::span<const uint8_t> bytes, std::string& error,
+                                     int maxDimension);
+std::optional<ImageSize> readJpegSize(std::span<const uint8_t> bytes, std::string& error,
+                                      int maxDimension);
 bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);
 
 // Shared wording for the dimension cap so both codecs report it the same way.

@@ -60,34 +60,51 @@ struct TjHandle {
   }
 };
 
-}  // namespace
-
-std::optional<Image> decodeJpeg(std::span<const uint8_t> bytes, std::string& error,
-                                int maxDimension) {
+// The library opened, the header read and the size checked against the cap: what both the size
+// query and the decode refuse before any pixel.
+bool openJpeg(const TjHandle& tj, std::span<const uint8_t> bytes, int maxDimension,
+              std::string& error, int& width, int& height) {
   if (!opened().ok) {
     error = opened().error;
-    return std::nullopt;
+    return false;
   }
-  TjHandle tj;
   if (!tj.handle) {
     error = std::string("JPEG: cannot set up the decoder: ") + tj.tj.errorText(nullptr);
-    return std::nullopt;
+    return false;
   }
-  const auto size = static_cast<unsigned long>(bytes.size());
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tj.tj.decompressHeader(tj.handle, bytes.data(), size, &width, &height, &subsampling,
-                             &colorspace) != 0) {
+  int subsampling = 0, colorspace = 0;
+  if (tj.tj.decompressHeader(tj.handle, bytes.data(), static_cast<unsigned long>(bytes.size()),
+                             &width, &height, &subsampling, &colorspace) != 0) {
     error = std::string("JPEG: ") + tj.tj.errorText(tj.handle);
-    return std::nullopt;
+    return false;
   }
   if (width <= 0 || height <= 0) {
     error = "JPEG: the header gives no picture size";
-    return std::nullopt;
+    return false;
   }
   if (width > maxDimension || height > maxDimension) {
     error = "JPEG: " + dimensionError(width, height, maxDimension);
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ImageSize> readJpegSize(std::span<const uint8_t> bytes, std::string& error,
+                                      int maxDimension) {
+  TjHandle tj;
+  int width = 0, height = 0;
+  if (!openJpeg(tj, bytes, maxDimension, error, width, height)) return std::nullopt;
+  return ImageSize{width, height};
+}
+
+std::optional<Image> decodeJpeg(std::span<const uint8_t> bytes, std::string& error,
+                                int maxDimension) {
+  TjHandle tj;
+  int width = 0, height = 0;
+  if (!openJpeg(tj, bytes, maxDimension, error, width, height)) return std::nullopt;
+  const auto size = static_cast<unsigned long>(bytes.size());
   Image image;
   try {
     image.rgba.resize(size_t(width) * size_t(height) * 4);

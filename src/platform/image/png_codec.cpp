@@ -92,40 +92,62 @@ struct SimplifiedImage {
 
 }  // namespace
 
-std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string& error,
-                               int maxDimension) {
-  PngSource source{bytes.data(), bytes.size(), 0, {}};
-  PngReader reader;
+namespace {
+
+// Everything before the pixel rows: the header read, the size checked against the cap and libpng
+// set up for RGBA rows. Shared by the size query and the decode, so both refuse the same files.
+bool openPng(PngReader& reader, PngSource& source, int maxDimension, std::string& error,
+             png_uint_32& width, png_uint_32& height) {
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
   if (reader.png) reader.info = png_create_info_struct(reader.png);
   if (!reader.png || !reader.info) {
     error = "PNG: cannot set up the decoder";
-    return std::nullopt;
+    return false;
   }
   png_set_read_fn(reader.png, &source, readFromMemory);
   // Our own cap below gives the clearer message; libpng's default limit would fire first.
   png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 
-  png_uint_32 width = 0, height = 0;
   if (!readHeader(reader.png, reader.info, &width, &height)) {
     error = std::string("PNG: ") + source.message;
-    return std::nullopt;
+    return false;
   }
   // libpng already refuses a zero size in the header.
   if (width > static_cast<png_uint_32>(maxDimension) ||
       height > static_cast<png_uint_32>(maxDimension)) {
     error = "PNG: " + dimensionError(width, height, maxDimension);
-    return std::nullopt;
+    return false;
   }
   size_t rowBytes = 0;
   if (!setUpRgba(reader.png, reader.info, &rowBytes)) {
     error = std::string("PNG: ") + source.message;
-    return std::nullopt;
+    return false;
   }
   if (rowBytes != size_t{width} * 4) {
     error = "PNG: unsupported pixel layout";
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ImageSize> readPngSize(std::span<const uint8_t> bytes, std::string& error,
+                                     int maxDimension) {
+  PngSource source{bytes.data(), bytes.size(), 0, {}};
+  PngReader reader;
+  png_uint_32 width = 0, height = 0;
+  if (!openPng(reader, source, maxDimension, error, width, height)) return std::nullopt;
+  return ImageSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string& error,
+                               int maxDimension) {
+  PngSource source{bytes.data(), bytes.size(), 0, {}};
+  PngReader reader;
+  png_uint_32 width = 0, height = 0;
+  if (!openPng(reader, source, maxDimension, error, width, height)) return std::nullopt;
+  const size_t rowBytes = size_t{width} * 4;
 
   Image image;
   std::vector<png_bytep> rows;

@@ -126,11 +126,20 @@ std::string jsonLimitError(std::string_view text, int maxDepth) {
       default:
         if (c == '-' || (c >= '0' && c <= '9')) {
           std::size_t end = i;
-          while (end < text.size() &&
-                 std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
-            ++end;
-          const std::string token(text.substr(i, end - i));
-          if (std::isinf(std::strtod(token.c_str(), nullptr))) return at(i, "number out of range");
+          bool exponent = false;
+          for (; end < text.size(); ++end) {
+            const char d = text[end];
+            if (d == 'e' || d == 'E')
+              exponent = true;
+            else if (!((d >= '0' && d <= '9') || d == '+' || d == '-' || d == '.'))
+              break;
+          }
+          // Without an exponent only a number of over 308 digits can exceed a double.
+          if (exponent || end - i > 308) {
+            const std::string token(text.substr(i, end - i));
+            if (std::isinf(std::strtod(token.c_str(), nullptr)))
+              return at(i, "number out of range");
+          }
           i = end - 1;
         }
         break;

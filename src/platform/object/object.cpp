@@ -94,6 +94,7 @@ void Object::countColliders(int delta) {
 }
 
 void Object::adoptChild(std::unique_ptr<Object> child, size_t index) {
+  if (host_) host_->structureChanged();
   child->parent_ = this;
   if (child->collidersBelow_) countColliders(static_cast<int>(child->collidersBelow_));
   if (index >= children_.size())
@@ -106,6 +107,7 @@ std::unique_ptr<Object> Object::releaseChild(Object* child) {
   auto it =
       std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
   if (it == children_.end()) return nullptr;
+  if (host_) host_->structureChanged();
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
@@ -139,6 +141,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
 
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
+  if (host_) host_->structureChanged();
   Component& ref = *c;
   components_.push_back(std::move(c));
   lookups_.clear();  // a miss may now be a hit, and an earlier T may now come first

@@ -44,6 +44,15 @@ class ObjectHost {
   // Deep copy of src (a template or a live object) into this host under parent (nullptr: a root).
   // Creation handlers of the copy run before this returns.
   virtual Object& instantiate(const Object& src, Object* parent) = 0;
+
+  // Moves whenever the shape of this host's trees changes: an object added, removed or moved to
+  // another parent (roots included), a component attached, a destruction asked for. A pass that
+  // walks the trees every frame may keep a flat list of them while this stays put.
+  uint64_t structureVersion() const { return structureVersion_; }
+  void structureChanged() { ++structureVersion_; }
+
+ private:
+  uint64_t structureVersion_ = 0;
 };
 
 // Per-frame timing of a World.

@@ -6,10 +6,14 @@
 // contacts with solid colliders, and with gravity on it falls and rests on solid colliders.
 #pragma once
 
+#include <vector>
+
 #include "platform/geometry/obb.h"
 #include "platform/object/component.h"
 
 namespace bc {
+
+class Behaviour;
 
 class Collider : public Component {
  public:
@@ -19,6 +23,17 @@ class Collider : public Component {
 
   Obb worldBox() const;
   uint32_t slot = UINT32_MAX;  // index in the physics world, set on registration
+
+ private:
+  friend class PhysicsWorld;
+  // What the physics world last worked out from the object's pose and activity; good while the
+  // collider is not marked dirty and centre and size are as they were.
+  Obb box_{};
+  Vec3 boxCenter_{0}, boxSize_{0};
+  bool active_ = false;
+  // The behaviours of the object, as of its component count (components are only ever added).
+  std::vector<Behaviour*> behaviours_;
+  size_t behavioursOf_ = SIZE_MAX;
 };
 
 class Body : public Component {

@@ -12,20 +12,10 @@ namespace {
 constexpr float kContactSkin = 0.02f;
 
 bool inSubtree(const Object& root, const Object& o) {
+  if (root.childCount() == 0) return &o == &root;
   for (const Object* p = &o; p; p = p->parent())
     if (p == &root) return true;
   return false;
-}
-
-bool usable(const Collider* c) {
-  return c && c->isActiveAndEnabled();
-}
-
-template <class Fn>
-void forBehaviours(Object& o, Fn&& fn) {
-  if (!o.activeInHierarchy()) return;
-  for (auto& comp : o.components())
-    if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b->enabled()) fn(*b);
 }
 
 Contact contactWith(Collider& other) {
@@ -67,13 +57,20 @@ void PhysicsWorld::addBody(Body& b) {
 
 void PhysicsWorld::markDirty(Object& obj) {
   if (!obj.collidersBelow()) return;
-  for (auto& comp : obj.components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot != UINT32_MAX) {
-      if (!dirtyFlag_[c->slot]) {
-        dirtyFlag_[c->slot] = 1;
-        dirty_.push_back(c);
-      }
+  // The object's own colliders are the count below it less its children's.
+  uint32_t own = obj.collidersBelow();
+  for (auto& ch : obj.children()) own -= ch->collidersBelow();
+  const auto mark = [&](Collider* c) {
+    if (c && c->slot != UINT32_MAX && !dirtyFlag_[c->slot]) {
+      dirtyFlag_[c->slot] = 1;
+      dirty_.push_back(c);
     }
+  };
+  if (own == 1) {
+    mark(obj.get<Collider>());
+  } else if (own > 1) {
+    for (auto& comp : obj.components()) mark(dynamic_cast<Collider*>(comp.get()));
+  }
   for (auto& ch : obj.children()) markDirty(*ch);
 }
 
@@ -97,10 +94,26 @@ void PhysicsWorld::remove(const std::vector<const Object*>& dead) {
   std::erase_if(bodies_, [&](Body* b) { return isDead(b); });
 }
 
+bool PhysicsWorld::usable(const Collider* c) const {
+  if (!c || !c->enabled()) return false;
+  if (dirtyFlag_[c->slot]) return c->object().activeInHierarchy();
+  // Activity changes mark the colliders below; destruction does not, and is asked for here.
+  return c->active_ && !c->object().destroyed();
+}
+
+Obb PhysicsWorld::boxOf(const Collider& c) const {
+  if (!dirtyFlag_[c.slot] && c.center == c.boxCenter_ && c.size == c.boxSize_) return c.box_;
+  return c.worldBox();
+}
+
 void PhysicsWorld::refreshDirty() {
   for (Collider* c : dirty_) {
     dirtyFlag_[c->slot] = 0;
-    const Aabb box = c->worldBox().bounds();
+    c->box_ = c->worldBox();
+    c->boxCenter_ = c->center;
+    c->boxSize_ = c->size;
+    c->active_ = c->object().activeInHierarchy();
+    const Aabb box = c->box_.bounds();
     if (hash_.contains(c->slot))
       hash_.update(c->slot, box);
     else
@@ -146,9 +159,9 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
   // Solids first, so resting moves the box before triggers are tested against it.
   for (uint32_t id : candidates_) {
     Collider* c = colliders_[id];
-    if (!usable(c) || c == &own || c->isTrigger || own.isTrigger) continue;
+    if (c == &own || !usable(c) || c->isTrigger || own.isTrigger) continue;
     if (inSubtree(obj, c->object())) continue;
-    const Obb other = c->worldBox();
+    const Obb other = boxOf(*c);
     if (!overlaps(now, other, kContactSkin)) continue;
     if (body.useGravity) {
       const float pen = penetrationAlong(now, other, Vec3(0, 1, 0));
@@ -164,10 +177,10 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
   }
   for (uint32_t id : candidates_) {
     Collider* c = colliders_[id];
-    if (!usable(c) || c == &own) continue;
+    if (c == &own || !usable(c)) continue;
     if (!c->isTrigger && !own.isTrigger) continue;
     if (inSubtree(obj, c->object())) continue;
-    if (sweptOverlaps(start, now.center, c->worldBox())) nowInside_.push_back(c);
+    if (sweptOverlaps(start, now.center, boxOf(*c))) nowInside_.push_back(c);
   }
 
   for (Collider* c : nowInside_)
@@ -187,30 +200,52 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
   body.hasLast = true;
 }
 
+const std::vector<Behaviour*>& PhysicsWorld::behavioursOf(Collider& c) {
+  const Object& o = c.object();
+  if (c.behavioursOf_ != o.components().size()) {
+    c.behaviours_.clear();
+    for (auto& comp : o.components())
+      if (auto* b = dynamic_cast<Behaviour*>(comp.get())) c.behaviours_.push_back(b);
+    c.behavioursOf_ = o.components().size();
+  }
+  return c.behaviours_;
+}
+
+namespace {
+
+template <class Fn>
+void forBehaviours(const Object& o, const std::vector<Behaviour*>& behaviours, Fn&& fn) {
+  if (!o.activeInHierarchy()) return;
+  for (size_t i = 0; i < behaviours.size(); ++i)
+    if (Behaviour* b = behaviours[i]; b->enabled()) fn(*b);
+}
+
+}  // namespace
+
 void PhysicsWorld::deliver() {
   for (const Event& e : events_) {
     Object& a = e.a->object();
     Object& b = e.b->object();
     const Contact withB = contactWith(*e.b);
     const Contact withA = contactWith(*e.a);
+    // Each list is taken when its turn comes: a handler may have added behaviours.
     switch (e.kind) {
       case Event::Trigger:
-        forBehaviours(b, [&](Behaviour& h) { h.onTriggerEnter(withA); });
-        forBehaviours(a, [&](Behaviour& h) { h.onTriggerEnter(withB); });
+        forBehaviours(b, behavioursOf(*e.b), [&](Behaviour& h) { h.onTriggerEnter(withA); });
+        forBehaviours(a, behavioursOf(*e.a), [&](Behaviour& h) { h.onTriggerEnter(withB); });
         break;
       case Event::Begin:
-        forBehaviours(a, [&](Behaviour& h) { h.onContactBegin(withB); });
-        forBehaviours(b, [&](Behaviour& h) { h.onContactBegin(withA); });
+        forBehaviours(a, behavioursOf(*e.a), [&](Behaviour& h) { h.onContactBegin(withB); });
+        forBehaviours(b, behavioursOf(*e.b), [&](Behaviour& h) { h.onContactBegin(withA); });
         break;
       case Event::Stay:
-        forBehaviours(a, [&](Behaviour& h) { h.onContactStay(withB); });
-        forBehaviours(b, [&](Behaviour& h) { h.onContactStay(withA); });
+        forBehaviours(a, behavioursOf(*e.a), [&](Behaviour& h) { h.onContactStay(withB); });
+        forBehaviours(b, behavioursOf(*e.b), [&](Behaviour& h) { h.onContactStay(withA); });
         break;
       case Event::End:
         // End is delivered even when the other side went inactive: it no longer touches.
-        for (auto& comp : a.components())
-          if (auto* h = dynamic_cast<Behaviour*>(comp.get()); h && h->enabled())
-            h->onContactEnd(withB);
+        for (Behaviour* h : behavioursOf(*e.a))
+          if (h->enabled()) h->onContactEnd(withB);
         break;
     }
   }

@@ -40,6 +40,11 @@ class PhysicsWorld {
   };
   void refreshDirty();
   void stepBody(Body& body, Collider& own, float dt);
+  // Enabled, and active as of its last refresh unless it moved (or changed activity) since.
+  bool usable(const Collider* c) const;
+  // The collider's world box: the one worked out at its last refresh while that still holds.
+  Obb boxOf(const Collider& c) const;
+  static const std::vector<Behaviour*>& behavioursOf(Collider& c);
   void deliver();
 
   std::vector<Collider*> colliders_;  // by slot; null for freed slots

@@ -203,13 +203,15 @@ void Renderer::Impl::warnOnce(uint32_t bit, const char* text) {
 // --- textures ---
 
 GLuint Renderer::Impl::textureFor(const Picture* picture) {
-  if (!picture || picture->image.width <= 0 || picture->image.height <= 0 ||
-      picture->image.rgba.size() < static_cast<size_t>(picture->image.width) *
-                                       static_cast<size_t>(picture->image.height) * 4)
+  if (!picture) return white.id();
+  const Image& img = picture->pixels();  // decoded here unless done ahead
+  if (auto why = picture->takeDecodeError())
+    if (log) log->error("renderer: picture '" + picture->name + "' cannot be shown: " + *why);
+  if (img.width <= 0 || img.height <= 0 ||
+      img.rgba.size() < static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4)
     return white.id();
   CachedTexture& t = textures[picture];
   t.lastUsed = frame;
-  const Image& img = picture->image;
   // A picture freed and another made at the same address must not show the old pixels: the
   // version alone cannot tell them apart, the pixel buffer and size can.
   if (t.texture && t.version == picture->version && t.pixels == img.rgba.data() &&

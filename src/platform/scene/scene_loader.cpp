@@ -1,11 +1,11 @@
 #include "platform/scene/scene_loader.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <typeindex>
 
 #include "platform/json/json_reader.h"
@@ -40,6 +40,29 @@ void collectTreeAssetNames(const ComponentRegistry& reg, const Json& obj, AssetN
           collectAssetNames(*info, c, names);
   if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array())
     for (const Json& k : *kids) collectTreeAssetNames(reg, k, names);
+}
+
+// The whole file, read straight into the string the parser reads.
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return std::nullopt;
+  return text;
+}
+
+// A scene file as a document, with the reasons the loaders give when it is none.
+std::optional<Json> parseSceneFile(const std::filesystem::path& file, std::string& error) {
+  const auto text = readFile(file);
+  if (!text) {
+    error = file.string() + ": cannot be read";
+    return std::nullopt;
+  }
+  std::string why;
+  auto scene = parseJson(*text, why);
+  if (!scene) error = file.string() + ": " + why;
+  return scene;
 }
 
 struct SceneError {
@@ -242,13 +265,11 @@ class Loader final : public BindContext {
       error = "no template '" + name + "' in the scene or in templates/";
       return nullptr;
     }
-    std::ifstream in(*file);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const auto text = readFile(*file);
     std::string why;
-    auto j = parseJson(ss.str(), why);
+    auto j = text ? parseJson(*text, why) : std::nullopt;
     if (!j) {
-      error = "template file '" + file->string() + "': " + why;
+      error = "template file '" + file->string() + "': " + (text ? why : "cannot be read");
       return nullptr;
     }
     // Keep the parsed JSON alive: pending binds point into it.
@@ -310,45 +331,56 @@ std::unique_ptr<World> SceneLoader::loadText(std::string_view text, const std::s
 
 std::unique_ptr<World> SceneLoader::loadFile(const std::filesystem::path& file,
                                              std::string& error) const {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  const auto scene = parseSceneFile(file, error);
+  return scene ? loadJson(*scene, file.string(), error) : nullptr;
+}
+
+std::shared_ptr<PreparedScene> SceneLoader::prepareFile(const std::filesystem::path& file) const {
+  auto prepared = std::make_shared<PreparedScene>();
+  prepared->file_ = file;
+  Assets* assets = services_.assets;
+  const ComponentRegistry& reg = registry_;
+  const auto work = [&reg, assets, file] {
+    PreparedScene::Result out;
+    out.scene = parseSceneFile(file, out.error);
+    if (!assets || !out.scene || !out.scene->is_object()) return out;
+    AssetNames names;
+    for (const char* list : {"templates", "objects"})
+      if (auto it = out.scene->find(list); it != out.scene->end() && it->is_array())
+        for (const Json& o : *it) collectTreeAssetNames(reg, o, names);
+    for (const auto& [type, list] : names) {
+      auto batch = assets->loadAside(type, list);
+      std::move(batch.begin(), batch.end(), std::back_inserter(out.assets));
+    }
+    return out;
+  };
+#ifdef __EMSCRIPTEN__  // no threads: the work is done when the load asks for it
+  prepared->result_ = std::async(std::launch::deferred, work);
+#else
+  prepared->result_ = std::async(std::launch::async, work);
+#endif
+  return prepared;
+}
+
+std::unique_ptr<World> SceneLoader::loadPrepared(PreparedScene& prepared,
+                                                 std::string& error) const {
+  if (!prepared.result_.valid()) return loadFile(prepared.file_, error);  // taken before
+  PreparedScene::Result result = prepared.result_.get();
+  if (services_.assets) services_.assets->adopt(std::move(result.assets));
+  if (!result.scene) {
+    error = result.error;
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return loadText(ss.str(), file.string(), error);
+  return loadJson(*result.scene, prepared.file_.string(), error);
 }
 
 std::function<void()> SceneLoader::preloadAssets(const std::filesystem::path& file) const {
   Assets* assets = services_.assets;
   if (!assets) return {};
-#ifdef __EMSCRIPTEN__  // no threads: the load decodes them as it binds
-  (void)file;
-  return {};
-#else
-  const ComponentRegistry& reg = registry_;
-  auto loaded = std::make_shared<std::future<std::vector<Assets::Loaded>>>(
-      std::async(std::launch::async, [&reg, assets, file] {
-        std::vector<Assets::Loaded> out;
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        const auto scene = parseJson(ss.str(), why);
-        if (!scene || !scene->is_object()) return out;
-        AssetNames names;
-        for (const char* list : {"templates", "objects"})
-          if (auto it = scene->find(list); it != scene->end() && it->is_array())
-            for (const Json& o : *it) collectTreeAssetNames(reg, o, names);
-        for (const auto& [type, list] : names) {
-          auto batch = assets->loadAside(type, list);
-          std::move(batch.begin(), batch.end(), std::back_inserter(out));
-        }
-        return out;
-      }));
-  return [assets, loaded] { assets->adopt(loaded->get()); };
-#endif
+  auto prepared = prepareFile(file);
+  return [assets, prepared] {
+    if (prepared->result_.valid()) assets->adopt(prepared->result_.get().assets);
+  };
 }
 
 }  // namespace bc

@@ -21,12 +21,33 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/assets/assets.h"
 
 #include "platform/scene/world.h"
 
 namespace bc {
+
+// A scene file being read and parsed on another thread (SceneLoader::prepareFile).
+class PreparedScene {
+ public:
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  friend class SceneLoader;
+  struct Result {
+    std::optional<Json> scene;  // nullopt: `error` says why
+    std::string error;
+    std::vector<Assets::Loaded> assets;
+  };
+  std::filesystem::path file_;
+  std::future<Result> result_;
+};
 
 class SceneLoader {
  public:
@@ -38,10 +59,15 @@ class SceneLoader {
                                   std::string& error) const;
   std::unique_ptr<World> loadJson(const Json& scene, const std::string& label,
                                   std::string& error) const;
-  // Starts decoding, on other threads, the assets the file's fields name whose type loads in
-  // parallel (pictures), so they are ready when the file loads; the returned call waits for them
-  // and puts them in the cache, on the thread that uses it (call it before the load). Nothing
-  // wrong with the file is reported here: the load does that.
+  // Starts reading and parsing the file on another thread, and loading there the assets its
+  // fields name whose type loads in parallel (pictures), so that loadPrepared() finds it all done:
+  // the first scene, while the program starts and its window opens. The registry and the assets'
+  // loaders must stay as they are until then. Nothing wrong with the file is reported here.
+  std::shared_ptr<PreparedScene> prepareFile(const std::filesystem::path& file) const;
+  // Waits for the preparation, puts its assets in the cache (on this thread, which owns it) and
+  // builds the World from the parsed file, failing as loadFile() would.
+  std::unique_ptr<World> loadPrepared(PreparedScene& prepared, std::string& error) const;
+  // Only the assets of prepareFile(): the returned call waits for them and caches them.
   std::function<void()> preloadAssets(const std::filesystem::path& file) const;
 
  private:

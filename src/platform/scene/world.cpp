@@ -17,6 +17,7 @@ void TemplateLibrary::componentAttached(Component& c) {
 std::unique_ptr<Object> TemplateLibrary::releaseRoot(Object& obj) {
   auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &obj; });
   if (it == roots_.end()) return nullptr;
+  structureChanged();
   auto owned = std::move(*it);
   roots_.erase(it);
   return owned;
@@ -58,6 +59,7 @@ Object& TemplateLibrary::instantiate(const Object& src, Object* parent) {
 Object& TemplateLibrary::create(std::string name) {
   auto obj = std::make_unique<Object>(this, std::move(name));
   Object& ref = *obj;
+  structureChanged();
   roots_.push_back(std::move(obj));
   return ref;
 }
@@ -77,20 +79,24 @@ Object& World::createObject(std::string name, Object* parent) {
   auto obj = std::make_unique<Object>(this, std::move(name));
   Object& ref = *obj;
   ++objectCount_;
-  if (parent)
+  if (parent) {
     parent->adoptChild(std::move(obj));
-  else
+  } else {
+    structureChanged();
     roots_.push_back(std::move(obj));
+  }
   return ref;
 }
 
 void World::adoptRoot(std::unique_ptr<Object> obj) {
+  structureChanged();
   roots_.push_back(std::move(obj));
 }
 
 std::unique_ptr<Object> World::releaseRoot(Object& obj) {
   auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &obj; });
   if (it == roots_.end()) return nullptr;
+  structureChanged();
   auto owned = std::move(*it);
   roots_.erase(it);
   return owned;
@@ -216,6 +222,7 @@ Object& World::instantiate(const Object& src, Object* parent) {
 
 void World::requestDestroy(Object& obj) {
   if (obj.destroyed()) return;
+  structureChanged();  // a destroyed canvas is no longer laid out
   obj.markDestroyed();
   pendingDestroy_.push_back(&obj);
 }

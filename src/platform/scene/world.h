@@ -33,7 +33,10 @@ class TemplateLibrary : public ObjectHost {
   void activeChanged(Object&) override {}
   void componentAttached(Component& c) override;
   void requestDestroy(Object&) override {}
-  void adoptRoot(std::unique_ptr<Object> obj) override { roots_.push_back(std::move(obj)); }
+  void adoptRoot(std::unique_ptr<Object> obj) override {
+    structureChanged();
+    roots_.push_back(std::move(obj));
+  }
   std::unique_ptr<Object> releaseRoot(Object& obj) override;
   Object* findByPath(std::string_view path) const override;
   Services& services() override;

@@ -107,11 +107,24 @@ std::string assetName(const Assets& assets, const std::filesystem::path& file) {
   return file.filename().string();
 }
 
-std::shared_ptr<const Picture> decodePicture(const std::filesystem::path& file, std::string name,
-                                             std::string& error) {
-  auto img = loadImageFile(file, error);
-  if (!img) return nullptr;
-  return Picture::make(std::move(*img), std::move(name));
+// The file and its header now; the pixels when they are first needed.
+std::shared_ptr<const Picture> loadPicture(const std::filesystem::path& file, std::string name,
+                                           std::string& error) {
+  auto bytes = readImageFile(file, error);
+  if (!bytes) return nullptr;
+  std::string why;
+  const auto size = readImageSize(*bytes, why);
+  if (!size) {
+    error = file.string() + ": " + why;
+    return nullptr;
+  }
+  auto decode = [bytes = std::move(*bytes), file](std::string& err) -> std::optional<Image> {
+    std::string why;
+    auto img = decodeImage(bytes, why);
+    if (!img) err = file.string() + ": " + why;
+    return img;
+  };
+  return Picture::deferred(*size, std::move(decode), std::move(name));
 }
 
 }  // namespace
@@ -149,12 +162,12 @@ void registerUiComponents(ComponentRegistry& r) {
   }
 }
 
-void installPictureLoader(Assets& assets) {
+void installPictureLoader(Assets& assets, PictureDecoding decoding) {
   assets.setLoader<Picture>([&assets](const std::filesystem::path& file,
                                       std::string& error) -> std::shared_ptr<const Picture> {
     const std::string ext = lowerExtension(file);
     const std::string name = assetName(assets, file);
-    if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return decodePicture(file, name, error);
+    if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return loadPicture(file, name, error);
     if (ext == ".svg") {
       // Rasterised at build time next to the other generated content.
       const std::string png =
@@ -164,12 +177,16 @@ void installPictureLoader(Assets& assets) {
         error = "no rasterised picture '" + png + "' (the build renders assets/icons/*.svg)";
         return nullptr;
       }
-      return decodePicture(*raster, name, error);
+      return loadPicture(*raster, name, error);
     }
     error = "not a picture file (.png, .jpg or .svg)";
     return nullptr;
   });
-  assets.setParallel<Picture>();  // decoding reads only its own file
+  // Loading and decoding read only their own file.
+  if (decoding == PictureDecoding::Ahead)
+    assets.setParallel<Picture>([](const Picture& p) { p.pixels(); });
+  else
+    assets.setParallel<Picture>();
 }
 
 }  // namespace bc

@@ -68,7 +68,11 @@ Vec2 UiSystem::canvasSize(Vec2 referenceSize) const {
 
 // --- layout ---
 
-void UiSystem::findCanvases(World& world) {
+void UiSystem::findTrees(World& world) {
+  bool fresh = &world == placedWorld_ && world.structureVersion() == placedVersion_;
+  for (size_t i = 0; fresh && i < canvases_.size(); ++i)
+    fresh = canvases_[i]->get<Canvas>()->sortOrder == canvasOrders_[i];
+  if (fresh) return;
   // Canvases are roots: the search stays off the (much larger) 3D part of the scene.
   canvases_.clear();
   for (auto& r : world.roots()) {
@@ -80,6 +84,23 @@ void UiSystem::findCanvases(World& world) {
     while (at != canvases_.begin() && (*(at - 1))->get<Canvas>()->sortOrder > order) --at;
     canvases_.insert(at, r.get());
   }
+  canvasOrders_.clear();
+  placed_.clear();
+  sliders_.clear();
+  for (Object* c : canvases_) {
+    canvasOrders_.push_back(c->get<Canvas>()->sortOrder);
+    addTree(*c, -1);
+  }
+  placedWorld_ = &world;
+  placedVersion_ = world.structureVersion();
+}
+
+void UiSystem::addTree(Object& obj, int parent) {
+  const int index = static_cast<int>(placed_.size());
+  placed_.push_back({&obj, obj.get<RectTransform>(), parent < 0 ? obj.get<Canvas>() : nullptr,
+                     parent, parent < 0 ? 0 : obj.parent()->id()});
+  if (auto* s = obj.get<Slider>()) sliders_.push_back(s);
+  for (auto& ch : obj.children()) addTree(*ch, index);
 }
 
 void UiSystem::markHeld(const Object& obj, bool active) {
@@ -94,26 +115,34 @@ void UiSystem::layout(World& world) {
 }
 
 void UiSystem::layoutAt(World& world, bool opening) {
-  findCanvases(world);
-  sliders_.clear();
+  findTrees(world);
   pressed_.seen = pressed_.seenActive = scroll_.seen = scroll_.seenActive = false;
   slider_.seen = slider_.seenActive = false;
   placing_ = opening;
   live_ = true;
   tweens_ = &world.tweens();
-  for (Object* c : canvases_) {
-    Canvas& canvas = *c->get<Canvas>();
-    canvas.size = canvasSize(canvas.referenceSize);
-    Vec2 pivot{0.5f};
-    if (auto* rt = c->get<RectTransform>()) {
-      rt->sizeDelta = canvas.size;
-      rt->laidOut_ = true;
-      pivot = rt->pivot;
+  // Only a held press, drag or slider asks which objects are there and shown.
+  const bool holding = pressed_ || scroll_ || slider_;
+  for (Placed& p : placed_) {
+    if (p.parent < 0) {
+      Canvas& canvas = *p.canvas;
+      canvas.size = canvasSize(canvas.referenceSize);
+      p.childSize = canvas.size;
+      p.childPivot = Vec2(0.5f);
+      if (RectTransform* rt = p.rect) {
+        rt->sizeDelta = canvas.size;
+        rt->laidOut_ = true;
+        p.childPivot = rt->pivot;
+      }
+      p.carried = Vec3(0);
+      if (holding) markHeld(*p.object, p.active = p.object->activeInHierarchy());
+      continue;
     }
-    const bool active = c->activeInHierarchy();
-    markHeld(*c, active);
-    if (auto* s = c->get<Slider>()) sliders_.push_back(s);
-    for (auto& ch : c->children()) layoutTree(*ch, canvas.size, pivot, active);
+    const Placed& up = placed_[static_cast<size_t>(p.parent)];
+    if (holding) markHeld(*p.object, p.active = up.active && p.object->activeSelf());
+    p.carried = up.carried;
+    place(*p.object, p.rect, p.parentId, up.childSize, up.childPivot, p.carried, p.childSize,
+          p.childPivot);
   }
   if (opening) {
     // The inside of each template is placed once, so copies start from a laid-out tree.
@@ -122,28 +151,30 @@ void UiSystem::layoutAt(World& world, bool opening) {
       const auto* rt = root->get<RectTransform>();
       const Vec2 size = rt ? rt->sizeIn(Vec2(0)) : Vec2(0);
       const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
-      for (auto& ch : root->children()) layoutTree(*ch, size, pivot, false);
+      for (auto& ch : root->children()) layoutTemplate(*ch, size, pivot);
     }
     live_ = true;
   }
   placing_ = false;
 }
 
-void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active,
-                          Vec3 carried) {
-  active = active && obj.activeSelf();
-  if (live_) {
-    markHeld(obj, active);
-    if (auto* s = obj.get<Slider>()) sliders_.push_back(s);
-  }
+void UiSystem::layoutTemplate(Object& obj, Vec2 parentSize, Vec2 parentPivot) {
+  Vec3 carried(0);
+  Vec2 childSize, childPivot;
+  place(obj, obj.get<RectTransform>(), obj.parent()->id(), parentSize, parentPivot, carried,
+        childSize, childPivot);
+  for (auto& ch : obj.children()) layoutTemplate(*ch, childSize, childPivot);
+}
 
-  Vec2 childSize = parentSize, childPivot = parentPivot;
+void UiSystem::place(Object& obj, RectTransform* rt, ObjectId parentId, Vec2 parentSize,
+                     Vec2 parentPivot, Vec3& carried, Vec2& childSize, Vec2& childPivot) {
+  childSize = parentSize;
+  childPivot = parentPivot;
   Vec3 ownShift(0);
-  if (auto* rt = obj.get<RectTransform>()) {
+  if (rt) {
     // The pivot-weighted point between the anchors, in the parent's space (origin at its pivot).
     const Vec2 anchor = glm::mix(rt->anchorMin, rt->anchorMax, rt->pivot);
     const Vec2 ref = -parentPivot * parentSize + anchor * parentSize;
-    const ObjectId parentId = obj.parent() ? obj.parent()->id() : 0;
     const Vec3 local = obj.localPosition();
     Vec3 want = local;
     if (!rt->laidOut_ || rt->lastParent_ != parentId) {
@@ -175,7 +206,6 @@ void UiSystem::layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool a
   }
   if (live_ && (carried != Vec3(0) || ownShift != Vec3(0)))
     tweens_->shiftMoves(obj, carried, ownShift);
-  for (auto& ch : obj.children()) layoutTree(*ch, childSize, childPivot, active, carried);
 }
 
 void UiSystem::syncSliders() {
@@ -391,6 +421,8 @@ void UiSystem::worldChanged(World* world) {
   scroll_.reset();
   dragging_ = false;
   canvases_.clear();
+  placed_.clear();
+  placedWorld_ = nullptr;
   nodes_.clear();
   clips_.clear();
   sliders_.clear();
@@ -449,10 +481,9 @@ void UiSystem::appendImage(const Node& n, const UiImage& img, UiDrawList& out) {
   q.min = n.min;
   q.max = n.max;
   q.picture = img.sprite.get();
-  if (img.preserveAspect && img.sprite && img.sprite->image.width > 0 &&
-      img.sprite->image.height > 0) {
+  if (img.preserveAspect && img.sprite && img.sprite->width() > 0 && img.sprite->height() > 0) {
     const float aspect =
-        static_cast<float>(img.sprite->image.width) / static_cast<float>(img.sprite->image.height);
+        static_cast<float>(img.sprite->width()) / static_cast<float>(img.sprite->height());
     const Vec2 size = q.max - q.min, centre = (q.min + q.max) * 0.5f;
     const Vec2 fit =
         size.x > size.y * aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);

@@ -105,11 +105,32 @@ class UiSystem : public FrameSystem {
     void reset() { *this = {}; }
   };
 
-  void findCanvases(World& world);
+  // One object of a canvas tree in the layout pass, in tree order (a canvas before its tree).
+  struct Placed {
+    Object* object;
+    RectTransform* rect;  // null: the object passes its parent's rectangle through
+    Canvas* canvas;       // set for a canvas root
+    int parent;           // index in placed_, -1 for a canvas root
+    ObjectId parentId;
+    // Written by the pass for the objects below: the rectangle they lay out in, how far the
+    // pass moved this object and its ancestors (world units), and the activity of the chain.
+    Vec2 childSize{0}, childPivot{0.5f};
+    Vec3 carried{0};
+    bool active = false;
+  };
+
+  // The canvases and placed_ of `world` as its trees stand now, rebuilt only when their shape
+  // (or a canvas's sort order) changed since the last pass.
+  void findTrees(World& world);
+  void addTree(Object& obj, int parent);
   void layoutAt(World& world, bool opening);
-  // `carried`: how far the layout moved the object's ancestors in this pass (world units).
-  void layoutTree(Object& obj, Vec2 parentSize, Vec2 parentPivot, bool active,
-                  Vec3 carried = Vec3(0));
+  // Lays one object out in its parent's rectangle and gives the rectangle its children lay out
+  // in. `carried`: how far the layout moved the object's ancestors in this pass (world units);
+  // it comes back with this object's own move added.
+  void place(Object& obj, RectTransform* rt, ObjectId parentId, Vec2 parentSize, Vec2 parentPivot,
+             Vec3& carried, Vec2& childSize, Vec2& childPivot);
+  // The inside of a template, placed when the scene opens.
+  void layoutTemplate(Object& obj, Vec2 parentSize, Vec2 parentPivot);
   void markHeld(const Object& obj, bool active);
   void collectNodes();
   void collectNode(Object& obj, int parent, Vec2 clipMin, Vec2 clipMax, float alpha,
@@ -144,6 +165,10 @@ class UiSystem : public FrameSystem {
   Log* log_ = nullptr;
 
   std::vector<Object*> canvases_;
+  std::vector<int> canvasOrders_;  // their sort orders when placed_ was built
+  std::vector<Placed> placed_;
+  const World* placedWorld_ = nullptr;  // whose trees placed_ holds, at which structure version
+  uint64_t placedVersion_ = 0;
   std::vector<Node> nodes_;
   std::vector<Clip> clips_;
   std::vector<Slider*> sliders_;

@@ -218,6 +218,9 @@ TEST(DecodePng, EveryColourTypeComesOutAsRgba) {
     EXPECT_EQ(image->width, c.expected.width);
     EXPECT_EQ(image->height, c.expected.height);
     EXPECT_EQ(image->rgba, c.expected.rgba);
+    const auto size = readImageSize(bytes, error);
+    ASSERT_TRUE(size) << error;
+    EXPECT_EQ(std::pair(size->width, size->height), std::pair(image->width, image->height));
   }
 }
 
@@ -284,6 +287,16 @@ TEST(DecodeImage, DimensionCapHoldsOnBothSidesAndBeforeAllocation) {
     if (!c.accepted) {
       EXPECT_NE(error.find("over the cap"), std::string::npos) << error;
     }
+    // The size query, which a picture known only by its header rests on, holds the same cap.
+    error.clear();
+    const auto size = readImageSize(c.bytes, error, c.cap);
+    EXPECT_EQ(size.has_value(), c.accepted) << error;
+    if (size && image) {
+      EXPECT_EQ(std::pair(size->width, size->height), std::pair(image->width, image->height));
+    }
+    if (!c.accepted) {
+      EXPECT_NE(error.find("over the cap"), std::string::npos) << error;
+    }
   }
 }
 
@@ -305,28 +318,39 @@ TEST(DecodeImage, MalformedDataIsAnErrorNeverACrash) {
   }();
   ASSERT_NE(idat, 0u);
 
+  // sizeKnown: the header is sound, so the size query answers and only decoding finds the fault.
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    int sizeKnown;  // the side of the square picture, 0: the header itself is refused
   };
   const Case cases[] = {
-      {"empty", {}},
-      {"neither format", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}},
-      {"PNG signature alone", head(png, 8)},
-      {"PNG cut inside the header", head(png, 20)},
-      {"PNG cut inside the pixel data", head(png, idat + 30)},
-      {"PNG without its end chunk", head(png, png.size() - 12)},
-      {"PNG with damaged pixel data", flipped(png, idat + 10)},
-      {"PNG header claiming zero width", pngHeaderOnly(0, 10)},
-      {"JPEG start marker alone", {0xFF, 0xD8, 0xFF}},
-      {"JPEG cut in half", head(jpeg, jpeg.size() / 2)},
-      {"JPEG cut before its end marker", head(jpeg, jpeg.size() - 2)},
+      {"empty", {}, 0},
+      {"neither format", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 0},
+      {"PNG signature alone", head(png, 8), 0},
+      {"PNG cut inside the header", head(png, 20), 0},
+      {"PNG cut inside the pixel data", head(png, idat + 30), 24},
+      {"PNG without its end chunk", head(png, png.size() - 12), 24},
+      {"PNG with damaged pixel data", flipped(png, idat + 10), 24},
+      {"PNG header claiming zero width", pngHeaderOnly(0, 10), 0},
+      {"JPEG start marker alone", {0xFF, 0xD8, 0xFF}, 0},
+      {"JPEG cut in half", head(jpeg, jpeg.size() / 2), 48},
+      {"JPEG cut before its end marker", head(jpeg, jpeg.size() - 2), 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
     EXPECT_FALSE(decodeImage(c.bytes, error));
     EXPECT_FALSE(error.empty());
+    error.clear();
+    const auto size = readImageSize(c.bytes, error);
+    EXPECT_EQ(size.has_value(), c.sizeKnown > 0) << error;
+    if (size) {
+      EXPECT_EQ(size->width, c.sizeKnown);
+      EXPECT_EQ(size->height, c.sizeKnown);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
   }
 }
 

@@ -181,6 +181,10 @@ TEST(JsonReader, LimitsAreLocatedErrors) {
       {"{\n  \"n\": 1e400}", "malformed JSON: at line 2, column 8: number out of range"},
       {"[-" + std::string(400, '9') + "]",
        "malformed JSON: at line 1, column 2: number out of range"},
+      // The shortest integers past a double's range, and the longest within it.
+      {"[" + std::string(309, '9') + "]",
+       "malformed JSON: at line 1, column 2: number out of range"},
+      {"[1" + std::string(308, '0') + ", " + std::string(308, '9') + "]", ""},
       {"{\"s\": \"\\\"[\"}", ""},
   };
   for (const auto& c : cases) {

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "support/probe.h"
@@ -138,6 +140,74 @@ TEST_F(PhysicsTest, CollidersBelowAMovedParentAreFoundWhereTheyMovedTo) {
   w.findByPath("/ParentA/Holder")->destroy();
   t.frames(1);
   EXPECT_EQ(oldParent.collidersBelow(), 0u) << "a destroyed subtree leaves the count";
+}
+
+// What the step remembers of a collider between frames (its box, whether it takes part) gives way
+// to every change: activity of a parent, its own enabled flag, destruction, a second collider on
+// a moved object. The runner stands still at z = 30; the volume is a 2-unit trigger under a
+// holder, 50 units to the side until a case moves it.
+TEST_F(PhysicsTest, RememberedCollidersFollowChangesMadeByCode) {
+  struct Case {
+    const char* name;
+    // Returns how many entries the runner should have seen by now.
+    std::function<int(PhysicsTest&, bc::Object& holder, bc::Collider& volume)> act;
+  };
+  const auto arrive = [](PhysicsTest& f, bc::Object& holder) {
+    holder.setPosition({0, 0.5f, 30});
+    f.t.frames(2);
+  };
+  const Case cases[] = {
+      {"a parent hidden and shown again: left, then entered again",
+       [arrive](PhysicsTest& f, bc::Object& holder, bc::Collider&) {
+         arrive(f, holder);
+         holder.setActive(false);
+         f.t.frames(2);
+         holder.setActive(true);
+         f.t.frames(1);
+         return 2;
+       }},
+      {"its collider disabled and enabled again: left, then entered again",
+       [arrive](PhysicsTest& f, bc::Object& holder, bc::Collider& volume) {
+         arrive(f, holder);
+         volume.setEnabled(false);
+         f.t.frames(2);
+         volume.setEnabled(true);
+         f.t.frames(1);
+         return 2;
+       }},
+      {"destroyed the frame the runner drives into it: never entered",
+       [](PhysicsTest& f, bc::Object&, bc::Collider& volume) {
+         f.t.obj("/Runner").setPosition({50, 0.5f, 30});
+         volume.object().destroy();
+         f.t.frames(2);
+         return 0;
+       }},
+      {"a second collider on the moved object: both entered",
+       [arrive](PhysicsTest& f, bc::Object& holder, bc::Collider& volume) {
+         auto& second = volume.object().add<bc::Collider>();
+         second.isTrigger = true;
+         second.center = {0, 0, 0.5f};
+         f.t.frames(1);  // indexed where it stands, far from the runner
+         arrive(f, holder);
+         return 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bc::World& w = t.load(kTrack);
+    bc::Object& runner = *w.findByPath("/Runner");
+    runner.get<bc::Body>()->useGravity = false;
+    runner.setPosition({0, 0.5f, 30});
+    bc::Object& holder = w.createObject("Holder");
+    holder.setPosition({50, 0.5f, 30});
+    bc::Object& inner = w.createObject("Volume", &holder);
+    auto& volume = inner.add<bc::Collider>();
+    volume.size = {2, 2, 2};
+    volume.isTrigger = true;
+    t.frames(2);
+    const int expected = c.act(*this, holder, volume);
+    EXPECT_EQ(runner.get<bctest::Probe>()->triggers, expected);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log/log.h"
 #include "platform/render/render_components.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_system.h"
@@ -53,7 +54,7 @@ class GlTest : public ::testing::Test {
   static void SetUpTestSuite() {
     window_ =
         bc::Window::open({.title = "render test", .width = kWidth, .height = kHeight}, error_);
-    if (window_) renderer_ = bc::Renderer::create(nullptr, error_);
+    if (window_) renderer_ = bc::Renderer::create(&log_, error_);
   }
   static void TearDownTestSuite() {
     keepGlDriverLoaded();
@@ -94,6 +95,8 @@ class GlTest : public ::testing::Test {
     return renderer_->readFrame();
   }
   bc::Renderer& renderer() { return *renderer_; }
+  // What the renderer logged in this suite so far.
+  static const bc::Log& rendererLog() { return log_; }
 
   // Where a world point lands in the image (pixels, top row 0).
   glm::ivec2 toPixel(const bc::Camera& cam, bc::Vec3 world) const {
@@ -109,6 +112,7 @@ class GlTest : public ::testing::Test {
   int width = 0, height = 0;
 
  private:
+  static inline bc::Log log_;
   static inline std::unique_ptr<bc::Window> window_;
   static inline std::unique_ptr<bc::Renderer> renderer_;
   static inline std::string error_;

@@ -376,8 +376,7 @@ TEST_F(GlTest, UiPicturesFollowTheirVersionAndGlyphsUseCoverage) {
   bc::Image red;
   red.width = red.height = 1;
   red.rgba = {255, 0, 0, 255};
-  auto picture = std::make_shared<bc::Picture>();
-  picture->image = red;
+  auto picture = std::make_shared<bc::Picture>(red);
   bc::UiDrawList list;
   list.canvasSize = {1080, 1080.0f * height / width};
   bc::UiQuad q;
@@ -387,7 +386,7 @@ TEST_F(GlTest, UiPicturesFollowTheirVersionAndGlyphsUseCoverage) {
   list.quads.push_back(q);
   renderer().setUiDrawList(&list);
   EXPECT_TRUE(near(pixel(draw(), width / 2, height / 2), {255, 0, 0}, 1));
-  picture->image.rgba = {0, 0, 255, 255};
+  picture->pixels().rgba = {0, 0, 255, 255};
   ++picture->version;  // a changed picture says so, and is uploaded again
   EXPECT_TRUE(near(pixel(draw(), width / 2, height / 2), {0, 0, 255}, 1));
 
@@ -424,20 +423,56 @@ TEST_F(GlTest, UiPicturesFollowTheirVersionAndGlyphsUseCoverage) {
   EXPECT_EQ(grey, total) << "coverage scales the tint's alpha only";
 }
 
+// A picture whose pixels turn out undecodable at its first upload is logged once and drawn as a
+// quad without a picture, frame after frame.
+TEST_F(GlTest, APictureThatFailsToDecodeIsLoggedOnceAndDrawnWithout) {
+  load(scene(R"("clearColor": "#000000")", ""));
+  int decodes = 0;
+  auto picture = bc::Picture::deferred(
+      {8, 8},
+      [&](std::string& error) -> std::optional<bc::Image> {
+        ++decodes;
+        error = "pics/cut.png: PNG: data ends early";
+        return std::nullopt;
+      },
+      "pics/cut.png");
+  bc::UiDrawList list;
+  list.canvasSize = {1080, 1080.0f * height / width};
+  bc::UiQuad q;
+  q.min = {-300, -300};
+  q.max = {300, 300};
+  q.color = {0, 1, 0, 1};
+  q.picture = picture.get();
+  list.quads.push_back(q);
+  renderer().setUiDrawList(&list);
+  const auto mentions = [] {
+    int n = 0;
+    for (const auto& e : rendererLog().entries())
+      n += e.text.find("'pics/cut.png'") != std::string::npos &&
+           e.text.find("data ends early") != std::string::npos;
+    return n;
+  };
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_TRUE(near(pixel(draw(), width / 2, height / 2), {0, 255, 0}, 1)) << frame;
+  EXPECT_EQ(decodes, 1);
+  EXPECT_EQ(mentions(), 1);
+}
+
 // Pictures drawn far smaller than they are read their mipmaps: fine stripes average to grey
 // instead of picking one stripe, whatever the picture's (odd) size.
 TEST_F(GlTest, MinifiedPicturesAverageThroughTheirMipmaps) {
   load(scene(R"("clearColor": "#000000")", ""));
   for (const auto& [w, h] : {std::pair{64, 64}, std::pair{63, 37}, std::pair{5, 128}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    auto picture = std::make_shared<bc::Picture>();
-    picture->image.width = w;
-    picture->image.height = h;
+    bc::Image stripes;
+    stripes.width = w;
+    stripes.height = h;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const std::uint8_t v = (x + y) % 2 ? 255 : 0;
-        picture->image.rgba.insert(picture->image.rgba.end(), {v, v, v, 255});
+        stripes.rgba.insert(stripes.rgba.end(), {v, v, v, 255});
       }
+    auto picture = std::make_shared<bc::Picture>(std::move(stripes));
     bc::UiDrawList list;
     list.canvasSize = {1080, 1080.0f * height / width};
     bc::UiQuad q;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/probe.h"
+#include "support/scratch.h"
 #include "support/test_world.h"
 
 namespace {
@@ -84,6 +87,34 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileTheObjectAndTheField) {
 }
 
 // Nesting deep enough to exhaust the stack of a recursive reader is refused where it starts.
+// A file prepared on another thread loads as the file itself would: the same world, or the same
+// error when it is missing or malformed.
+TEST_F(SceneLoaderTest, APreparedFileLoadsAsTheFileWould) {
+  const auto dir = bctest::testScratchDir("scene_prepare");
+  std::ofstream(dir / "good.json") << R"({"name": "Good", "objects": [
+      {"name": "A", "components": [{"class": "Probe", "number": 4}], "children": [{"name": "K"}]}]})";
+  std::ofstream(dir / "bad.json") << R"({"objects": [{"name": "A",)";
+  std::ofstream(dir / "unbound.json") << R"({"objects": [{"name": "A", "components": [
+      {"class": "Probe", "number": "four"}]}]})";
+  const bc::SceneLoader loader(t.registry, t.services);
+  for (const char* name : {"good.json", "bad.json", "unbound.json", "missing.json"}) {
+    SCOPED_TRACE(name);
+    std::string direct, prepared;
+    const auto fromFile = loader.loadFile(dir / name, direct);
+    const auto ahead = loader.prepareFile(dir / name);
+    const auto fromPrepared = loader.loadPrepared(*ahead, prepared);
+    EXPECT_EQ(fromPrepared != nullptr, fromFile != nullptr);
+    EXPECT_EQ(prepared, direct);
+    if (!fromFile) {
+      EXPECT_NE(direct.find(name), std::string::npos) << direct;
+      continue;
+    }
+    EXPECT_EQ(fromPrepared->name(), "Good");
+    ASSERT_NE(fromPrepared->findByPath("/A/K"), nullptr);
+    EXPECT_EQ(fromPrepared->findByPath("/A")->get<Probe>()->number, 4);
+  }
+}
+
 TEST_F(SceneLoaderTest, DeepNestingIsALocatedErrorNotACrash) {
   for (const int depth : {257, 20000}) {
     std::string nested = "{\"objects\": [], \"x\": ";

@@ -49,7 +49,7 @@ TEST_F(DrawListTest, FilledImagesAreCutWithTheirTextureCoordinates) {
     EXPECT_EQ(quads[0].uvMax, c.uvMax);
     EXPECT_EQ(quads[0].color, Color(1, 0.5f, 0.25f, 1));
     ASSERT_NE(quads[0].picture, nullptr);
-    EXPECT_EQ(quads[0].picture->image.width, 256);
+    EXPECT_EQ(quads[0].picture->width(), 256);
   }
   image.fillMethod = bc::FillMethod::Horizontal;
   image.fillAmount = 0;
@@ -126,6 +126,12 @@ TEST_F(DrawListTest, CanvasesDrawAndTakeHitsBySortOrder) {
   EXPECT_EQ(q[1].color, Color(1, 0, 0, 1));
   tap({0, 0});
   EXPECT_EQ(t.obj("/Logic").get<bctest::Probe>()->number, 1);
+
+  // Code raising the lower canvas above the other swaps them from the next frame on.
+  get<bc::Canvas>("/Under").sortOrder = 2;
+  tap({0, 0});
+  EXPECT_EQ(t.obj("/Logic").get<bctest::Probe>()->number, 11);
+  EXPECT_EQ(draw().quads.at(1).color, Color(0, 0, 1, 1));
 }
 
 TEST_F(DrawListTest, PressedButtonIsTinted) {

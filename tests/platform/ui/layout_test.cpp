@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "ui_test_support.h"
@@ -160,6 +162,112 @@ TEST_F(LayoutTest, CopiesKeepWhereCodePutsThem) {
   rows[0]->setParent(&t.obj("/Canvas"), true);
   t.frames(1);
   EXPECT_EQ(rows[0]->position(), world);
+}
+
+// Page: hidden, filling the canvas, with a badge in its top-right corner. Panel: 600 x 400 hanging
+// from the top edge 200 below it (x -300..300, y 360..760 on a 1080 x 1920 canvas).
+constexpr const char* kPagesScene = R"({"objects": [
+  {"name": "Canvas", "components": [{"class": "Canvas"}, {"class": "RectTransform"}],
+   "children": [
+    {"name": "Page", "active": false, "components": [{"class": "RectTransform",
+      "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+     "children": [{"name": "Badge", "components": [{"class": "RectTransform",
+       "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [100, 100],
+       "anchoredPosition": [-10, -10]}]}]},
+    {"name": "Panel", "components": [{"class": "RectTransform", "anchorMin": [0.5, 1],
+      "anchorMax": [0.5, 1], "pivot": [0.5, 1], "sizeDelta": [600, 400],
+      "anchoredPosition": [0, -200]}]}]}]})";
+
+// The layout keeps what it knows of the trees between frames: whatever code does to them after
+// the scene opened (hidden pages, new parents, new objects, new canvases) is laid out as it
+// happens.
+TEST_F(LayoutTest, ChangesMadeByCodeAfterOpeningAreLaidOut) {
+  struct Case {
+    const char* name;
+    std::function<bc::Object&(LayoutTest&, bc::World&)> change;  // gives the object to look at
+    Vec3 expected;                                               // its world position
+  };
+  const auto addRect = [](bc::World& w, const char* name, bc::Object* parent, Vec2 anchor) {
+    bc::Object& o = w.createObject(name, parent);
+    auto& rt = o.add<bc::RectTransform>();
+    rt.anchorMin = rt.anchorMax = anchor;
+    return &o;
+  };
+  const Case cases[] = {
+      {"anchoredPosition written inside a hidden page, then the page shown",
+       [](LayoutTest& f, bc::World&) -> bc::Object& {
+         f.rect("/Canvas/Page/Badge").anchoredPosition = {-50, -70};
+         f.t.frames(1);
+         f.t.obj("/Canvas/Page").setActive(true);
+         f.t.frames(1);
+         return f.t.obj("/Canvas/Page/Badge");
+       },
+       {540 - 50, 960 - 70, 0}},
+      {"the window resized while the page is hidden",
+       [](LayoutTest& f, bc::World&) -> bc::Object& {
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(1);
+         f.t.obj("/Canvas/Page").setActive(true);
+         f.t.frames(1);
+         return f.t.obj("/Canvas/Page/Badge");
+       },
+       {540 - 10, 1200 - 10, 0}},
+      {"an object moved under another parent, then given an anchoredPosition there",
+       [](LayoutTest& f, bc::World&) -> bc::Object& {
+         bc::Object& badge = f.t.obj("/Canvas/Page/Badge");
+         badge.setParent(&f.t.obj("/Canvas/Panel"), true);
+         f.t.frames(1);
+         f.rect("/Canvas/Panel/Badge").anchoredPosition = {0, 0};
+         f.t.frames(1);
+         return badge;  // in the panel's top-right corner
+       },
+       {300, 760, 0}},
+      {"an object made by code, anchored to the bottom of a parent that grows",
+       [addRect](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& tag = *addRect(w, "Tag", &f.t.obj("/Canvas/Panel"), {0.5f, 0});
+         tag.setLocalPosition({0, -350, 0});
+         f.t.frames(1);
+         f.rect("/Canvas/Panel").setSize({600, 600});
+         f.t.frames(1);
+         return tag;  // keeps its 50 above the bottom edge, now at 760 - 600
+       },
+       {0, 760 - 600 + 50, 0}},
+      {"a canvas made by code, its child anchored to the top edge, then the window resized",
+       [addRect](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& canvas = w.createObject("Late");
+         canvas.add<bc::Canvas>();
+         canvas.add<bc::RectTransform>();
+         bc::Object& bar = *addRect(w, "Bar", &canvas, {0.5f, 1});
+         bar.setLocalPosition({0, 900, 0});
+         f.t.frames(1);
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(1);
+         return bar;
+       },
+       {0, 900 + 240, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.setWindowSize(1080, 1920);
+    bc::World& w = load(kPagesScene);
+    t.frames(1);
+    EXPECT_EQ(c.change(*this, w).position(), c.expected);
+  }
+}
+
+// A slider made by code after the scene opened mirrors its value like a loaded one.
+TEST_F(LayoutTest, SliderMadeByCodeMirrorsItsValue) {
+  bc::World& w = load(kPagesScene);
+  t.frames(1);
+  bc::Object& bar = w.createObject("Bar", &t.obj("/Canvas/Panel"));
+  bar.add<bc::RectTransform>();
+  auto& slider = bar.add<bc::Slider>();
+  auto& fill = w.createObject("Fill", &bar).add<bc::UiImage>();
+  slider.fill = &fill;
+  slider.value = 0.4f;
+  t.frames(1);
+  EXPECT_FLOAT_EQ(fill.fillAmount, 0.4f);
+  EXPECT_EQ(fill.fillMethod, bc::FillMethod::Horizontal);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/image/sample_pictures.h"
 #include "platform/scene/scene_loader.h"
 #include "support/scratch.h"
 #include "ui_test_support.h"
@@ -36,18 +37,18 @@ TEST_F(UiFieldsTest, IconsLoadByTheirSvgOrPngName) {
   ASSERT_TRUE(fromSvg) << error;
   auto fromPng = t.assets.get<bc::Picture>("icons/star.png", error);
   ASSERT_TRUE(fromPng) << error;
-  EXPECT_EQ(fromSvg->image.width, 256);
-  EXPECT_EQ(fromSvg->image.height, 256);
-  EXPECT_EQ(fromSvg->image.rgba, fromPng->image.rgba);
+  EXPECT_EQ(fromSvg->width(), 256);
+  EXPECT_EQ(fromSvg->height(), 256);
+  EXPECT_EQ(fromSvg->pixels().rgba, fromPng->pixels().rgba);
   EXPECT_EQ(fromSvg->name, "icons/star.svg");
   // The star is drawn in the middle on a transparent square.
-  const auto alphaAt = [&](int x, int y) { return fromSvg->image.rgba[(y * 256 + x) * 4 + 3]; };
+  const auto alphaAt = [&](int x, int y) { return fromSvg->pixels().rgba[(y * 256 + x) * 4 + 3]; };
   EXPECT_EQ(alphaAt(2, 2), 0);
   EXPECT_EQ(alphaAt(128, 128), 255);
 
   load(imageScene(R"({"class": "Image", "sprite": "icons/heart.svg"})"));
   ASSERT_TRUE(get<bc::UiImage>("/Canvas/Pic").sprite);
-  EXPECT_EQ(get<bc::UiImage>("/Canvas/Pic").sprite->image.width, 256);
+  EXPECT_EQ(get<bc::UiImage>("/Canvas/Pic").sprite->width(), 256);
 }
 
 // Pictures decoded ahead of a load (while a window opens) are the ones the load binds, and a
@@ -64,6 +65,7 @@ TEST_F(UiFieldsTest, PicturesDecodedAheadAreTheOnesTheLoadBinds) {
   bc::SceneLoader(t.registry, t.services).preloadAssets(dir / "good.json")();
   const auto star = t.assets.get<bc::Picture>("icons/star.svg", error);
   ASSERT_TRUE(star) << error;
+  EXPECT_TRUE(star->decoded()) << "decoded ahead, off this thread";
   load(scene);
   EXPECT_EQ(get<bc::UiImage>("/Canvas/A").sprite, star);
   ASSERT_TRUE(get<bc::UiImage>("/Canvas/B").sprite);
@@ -75,6 +77,47 @@ TEST_F(UiFieldsTest, PicturesDecodedAheadAreTheOnesTheLoadBinds) {
   error = t.loadError(broken);
   EXPECT_NE(error.find("Image.sprite"), std::string::npos) << error;
   EXPECT_NE(error.find("pics/broken.png"), std::string::npos) << error;
+}
+
+// A picture with a sound header and damaged pixel data loads by its size; the fault shows at the
+// first pixel read (the renderer logs it). A scene's batch decodes ahead only when asked to.
+TEST_F(UiFieldsTest, DamagedPixelDataIsFoundAtTheFirstPixelRead) {
+  std::string error;
+  ASSERT_TRUE(bc::writePng(dir / "pics/whole.png", bc::test::gradient(32, 32), error)) << error;
+  std::ifstream in(dir / "pics/whole.png", std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), {}};
+  for (const auto decoding : {bc::PictureDecoding::Ahead, bc::PictureDecoding::WhenNeeded}) {
+    const bool ahead = decoding == bc::PictureDecoding::Ahead;
+    SCOPED_TRACE(ahead ? "decoded ahead" : "decoded when needed");
+    bc::installPictureLoader(t.assets, decoding);
+    const std::string cut = ahead ? "pics/cut-ahead.png" : "pics/cut-needed.png";
+    const std::string good = ahead ? "icons/star.svg" : "icons/heart.svg";
+    std::ofstream(dir / cut, std::ios::binary) << whole.substr(0, whole.size() * 2 / 3);
+    const std::string scene =
+        R"({"objects": [{"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+          {"name": "A", "components": [{"class": "RectTransform"},
+            {"class": "Image", "sprite": ")" +
+        good + R"("}]},
+          {"name": "B", "components": [{"class": "RectTransform"},
+            {"class": "Image", "sprite": ")" +
+        cut + R"(", "preserveAspect": true}]}]}]})";
+    std::ofstream(dir / "cut.json") << scene;
+    bc::SceneLoader(t.registry, t.services).preloadAssets(dir / "cut.json")();
+    load(scene);
+    const auto& goodSprite = get<bc::UiImage>("/Canvas/A").sprite;
+    const auto& cutSprite = get<bc::UiImage>("/Canvas/B").sprite;
+    ASSERT_TRUE(goodSprite && cutSprite);
+    EXPECT_EQ(goodSprite->decoded(), ahead);
+    EXPECT_EQ(cutSprite->decoded(), ahead);
+    EXPECT_EQ(cutSprite->width(), 32) << "the header's size, with or without pixels";
+    EXPECT_EQ(cutSprite->height(), 32);
+    t.frames(2);  // laid out by its size; nothing here reads pixels
+    EXPECT_FALSE(goodSprite->pixels().rgba.empty());
+    EXPECT_TRUE(cutSprite->pixels().rgba.empty());
+    const auto reason = cutSprite->takeDecodeError();
+    ASSERT_TRUE(reason);
+    EXPECT_NE(reason->find(cut.substr(5)), std::string::npos) << *reason;
+  }
 }
 
 TEST_F(UiFieldsTest, BadValuesFailTheLoadNamingTheField) {
