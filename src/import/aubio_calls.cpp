@@ -1,6 +1,6 @@
 #include "import/aubio_calls.h"
 
-#include <dlfcn.h>  // Required for: dlopen(), dlsym(), dlerror()
+#include "platform/dynlib/shared_library.h"
 
 namespace songs {
 
@@ -13,22 +13,16 @@ struct Opened {
 };
 
 template <class Fn>
-bool bind(void* lib, const char* name, Fn& fn, std::string& error) {
-  void* sym = dlsym(lib, name);
-  if (!sym) {
-    error = std::string("节拍检测库缺少 ") + name;
-    return false;
-  }
-  fn = reinterpret_cast<Fn>(sym);
-  return true;
+bool bind(bc::SharedLibrary& lib, const char* name, Fn& fn, std::string& error) {
+  if (lib.bind(name, fn)) return true;
+  error = std::string("节拍检测库缺少 ") + name;
+  return false;
 }
 
 Opened open() {
   Opened o;
-  void* lib = nullptr;
   // The runtime package's name first, then the development link.
-  for (const char* name : {"libaubio.so.5", "libaubio.so"})
-    if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+  bc::SharedLibrary lib({"libaubio.so.5", "libaubio.so"});
   if (!lib) {
     o.error = "节拍检测库（libaubio5）没有安装";
     return o;
