@@ -83,9 +83,10 @@ needed="$(readelf -d "$bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')"
 opened="$(grep -aoE 'lib[A-Za-z0-9_+-]+\.so\.[0-9]+' "$bin" | sort -u | grep -vxF "$needed" || true)"
 [ -n "$opened" ] || fail "found no library opened at run time in $bin"
 for soname in $opened; do
-  path="$(ldconfig -p | awk -v s="$soname" '$1 == s { print $NF; exit }')"
+  # Each reader takes its input whole: one that stops early breaks the writer's pipe (pipefail).
+  path="$(ldconfig -p | awk -v s="$soname" '$1 == s && !p { p = $NF } END { print p }')"
   [ -n "$path" ] || fail "$soname, opened at run time, is not installed here"
-  pkg="$(dpkg -S "$(realpath "$path")" 2>/dev/null | head -n1 | cut -d: -f1)"
+  pkg="$(dpkg -S "$(realpath "$path")" 2>/dev/null | awk -F: 'NR == 1 { print $1 }' || true)"
   [ -n "$pkg" ] || fail "no package owns $path ($soname)"
   [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "the package does not depend on $pkg ($soname): $depends"
 done
