@@ -64,7 +64,7 @@ struct Mixer::SpectrumJob {
   bool loop = false;
 };
 
-Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()) {
+Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()), results_(kForesee + 4) {
   voices_.reserve(32);
   spectrumInput_.resize(SpectrumAnalyser::kWindow);
 }
@@ -588,7 +588,6 @@ void Mixer::runFeeder() {
 
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   const Clock::time_point now = Clock::now();
-  std::unique_lock analyserLock(analyserMutex_);
   SpectrumJob job;
   {
     std::lock_guard lock(mutex_);
@@ -608,29 +607,42 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   }
   // Foreseen by the analyser thread, or read already this frame (several bars read the same
   // music): taken as it is. Otherwise computed here, never waited for: the thread may be
-  // descheduled, or on this very key.
-  const SpectrumResult* result = resultFor(job.key);
-  if (!result) {
-    gatherSpectrumInput(job, spectrumInput_);
-    SpectrumResult& fresh = freshResult(job.key);
-    analyser_->analyse(spectrumInput_, job.key.gain, fresh.bins);
-    result = &fresh;
+  // descheduled, or on this very key. The analyser's lock is not held meanwhile, so the thread
+  // goes on with the spectra after this one.
+  {
+    std::lock_guard analyserLock(analyserMutex_);
+    if (const SpectrumResult* result = resultFor(job.key)) {
+      std::copy(result->bins.begin(), result->bins.end(), out.begin());
+      return;
+    }
   }
-  std::copy(result->bins.begin(), result->bins.end(), out.begin());
+  gatherSpectrumInput(job, spectrumInput_);
+  analyser_->analyse(spectrumInput_, job.key.gain, out);
+  std::lock_guard analyserLock(analyserMutex_);
+  SpectrumResult& fresh = freshResult(job.key);
+  std::copy(out.begin(), out.end(), fresh.bins.begin());
 }
 
-const Mixer::SpectrumResult* Mixer::resultFor(const SpectrumKey& key) const {
-  for (const SpectrumResult& r : results_)
-    if (r.stamp != 0 && r.key == key) return &r;
+// Results are written in the order the thread computes the run, so the one after the last found
+// is nearly always the next one asked for.
+const Mixer::SpectrumResult* Mixer::resultFor(const SpectrumKey& key) {
+  const std::size_t n = results_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = (resultHint_ + i) % n;
+    if (results_[at].filled && results_[at].key == key) {
+      resultHint_ = at;
+      return &results_[at];
+    }
+  }
   return nullptr;
 }
 
+// Slots are reused round the array, so the one taken is always the oldest.
 Mixer::SpectrumResult& Mixer::freshResult(const SpectrumKey& key) {
-  SpectrumResult& r = *std::min_element(
-      results_.begin(), results_.end(),
-      [](const SpectrumResult& a, const SpectrumResult& b) { return a.stamp < b.stamp; });
+  SpectrumResult& r = results_[resultNext_];
+  resultNext_ = (resultNext_ + 1) % results_.size();
   r.key = key;
-  r.stamp = ++resultStamp_;
+  r.filled = true;
   return r;
 }
 
