@@ -646,8 +646,8 @@ Mixer::SpectrumResult& Mixer::freshResult(const SpectrumKey& key) {
   return r;
 }
 
-// Fills `input` with channel 0 of the window that ends at the job's frame. Takes the mixer's lock
-// (and a stream's decoding lock) itself, so it runs on either thread.
+// Fills `input` with channel 0 of the window that ends at the job's frame. Takes the locks it needs
+// itself (the ring's; the decoding and mixer locks only to decode), so it runs on either thread.
 void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) {
   constexpr auto kWindow = static_cast<std::int64_t>(SpectrumAnalyser::kWindow);
   const AudioClip& clip = *job.clip;
@@ -664,22 +664,13 @@ void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) 
   }
   audio_detail::ClipStream& stream = *job.stream;
   // Copies channel 0 of [from, end) from the ring; false (the rest silent) at a frame it lacks.
+  // Only the ring's own lock is held, never the mixer's, so the main thread's calls go on.
   const auto gather = [&] {
-    std::lock_guard lock(mutex_);
-    const int channels = clip.channels();
-    for (std::int64_t f = from; f < end;) {
-      const float* src = nullptr;
-      const std::int64_t got = std::min(stream.readable(f, job.loop, &src), end - f);
-      const std::size_t at = silent + static_cast<std::size_t>(f - from);
-      if (got == 0) {
-        std::fill(input.begin() + static_cast<std::ptrdiff_t>(at), input.end(), 0.0f);
-        return false;
-      }
-      for (std::int64_t k = 0; k < got; ++k)
-        input[at + static_cast<std::size_t>(k)] = src[k * channels];
-      f += got;
-    }
-    return true;
+    float* out = input.data() + silent;
+    const std::int64_t got = stream.copyChannel(from, end - from, job.loop, 0, out);
+    if (got == end - from) return true;
+    std::fill(out + got, input.data() + input.size(), 0.0f);
+    return false;
   };
   // The decoder thread is usually ahead; when it is not (a cue, or a headless run faster than
   // it decodes) the frames are decoded here, so the spectrum never depends on timing.
