@@ -123,16 +123,16 @@ class ClipStream {
   int channels_;
   std::int64_t capacity_;
   std::int64_t maxFill_;
-  std::vector<float> ring_;
-  std::int64_t head_ = 0;   // ring index of offset 0
-  std::int64_t start_ = 0;  // clip frame at offset 0
+  std::unique_ptr<float[]> ring_;  // capacity_ frames
+  std::int64_t head_ = 0;          // ring index of offset 0
+  std::int64_t start_ = 0;         // clip frame at offset 0
   std::int64_t count_ = 0;
   std::uint32_t generation_ = 0;
   // Taken by the writers of the ring (commit, clear, under the mixer's lock as well) and by
   // copyChannel; the mixer's readers of the ring hold the mixer's lock instead.
   mutable std::mutex ringLock_;
   std::mutex decoding_;
-  std::vector<float> scratch_;
+  std::unique_ptr<float[]> scratch_;      // maxFill_ frames
   std::int64_t decoded_ = 0;              // frames in scratch_
   std::unique_ptr<TimeStretch> stretch_;  // a stretched clip's
   DecoderInput stretchInput_{*this};
