@@ -82,6 +82,7 @@ namespace bc {
 
 class SpectrumAnalyser;
 namespace audio_detail {
+class ClipStream;
 class DecodePool;
 }
 
@@ -213,7 +214,14 @@ class Mixer {
     bool operator==(const SpectrumKey&) const = default;
   };
   struct SpectrumJob;
-  void gatherSpectrumInput(const SpectrumJob& job, std::span<float> input);
+  // What a spectrum reads, held alive by its caller.
+  struct SpectrumSource {
+    SpectrumKey key;
+    const AudioClip* clip = nullptr;
+    audio_detail::ClipStream* stream = nullptr;
+    bool loop = false;
+  };
+  void gatherSpectrumInput(const SpectrumSource& job, std::span<float> input);
   void runAnalyser();
   std::mutex analyserMutex_;
   std::unique_ptr<SpectrumAnalyser> analyser_;  // the reader's
