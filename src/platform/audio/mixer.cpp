@@ -500,8 +500,7 @@ bool Mixer::feed(std::size_t slot, std::int64_t ahead, bool onlyHeard) {
   }
   if (plan.frames == 0 && !plan.reset) return false;
   stream->decode(plan, loop, onlyHeard ? decodePool_.get() : nullptr);
-  std::lock_guard lock(mutex_);
-  stream->commit(plan, loop);
+  stream->commit(plan, loop, &mutex_);
   return plan.frames > 0;
 }
 
@@ -685,8 +684,7 @@ void Mixer::gatherSpectrumInput(const SpectrumSource& job, std::span<float> inpu
   }
   if (plan.frames > 0 || plan.reset) {
     stream.decode(plan, job.loop);
-    std::lock_guard lock(mutex_);
-    stream.commit(plan, job.loop);
+    stream.commit(plan, job.loop, &mutex_);
   }
   gather();  // what is still missing cannot be decoded: silence
 }
