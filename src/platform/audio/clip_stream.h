@@ -5,11 +5,12 @@
 // (start + i), wrapping to the clip's start for a looping voice. Filling it is three steps so the
 // decoding itself runs outside the mixer's lock: plan() (mixer lock) says which frames to decode,
 // decode() (no mixer lock) decodes them into scratch, commit() appends them, dropping the oldest
-// frames beyond the capacity (taking the mixer's lock itself, only around the bookkeeping). Whoever fills it (the mixer's decoder thread, or the main
-// thread when the spectrum needs frames the decoder has not reached) holds decoding() throughout,
-// taken before the mixer's lock. mix() only reads, under the mixer's lock: it never decodes and
-// never waits for the decoder. The ring is always a true run of the clip's frames, so a fill
-// planned before the voice moved or was cued elsewhere commits harmlessly.
+// frames beyond the capacity (taking the mixer's lock itself, only around the bookkeeping). Whoever
+// fills it (the mixer's decoder thread, or the main thread when the spectrum needs frames the
+// decoder has not reached) holds decoding() throughout, taken before the mixer's lock. mix() only
+// reads, under the mixer's lock: it never decodes and never waits for the decoder. The ring is
+// always a true run of the clip's frames, so a fill planned before the voice moved or was cued
+// elsewhere commits harmlessly.
 //
 // A long fill (a device faster than real time keeps seconds ahead) is cut into parts decoded at
 // once on a DecodePool, each by a decoder of its own seeked to its first frame; vorbisfile's seek

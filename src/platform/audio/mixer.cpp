@@ -608,18 +608,21 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   }
   // Foreseen by the analyser thread, or read already this frame (several bars read the same
   // music): taken as it is. Otherwise computed here, never waited for: the thread may be
-  // descheduled, or on this very key. The analyser's lock is not held meanwhile, so the thread
-  // goes on with the spectra after this one.
+  // descheduled, or on this very key, and it may be descheduled holding its lock, which is why
+  // the lock is only tried. It is not held meanwhile, so the thread goes on with the next ones.
   {
-    std::lock_guard analyserLock(analyserMutex_);
-    if (const SpectrumResult* result = resultFor(source.key)) {
-      std::copy(result->bins.begin(), result->bins.end(), out.begin());
-      return;
+    std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
+    if (analyserLock.owns_lock()) {
+      if (const SpectrumResult* result = resultFor(source.key)) {
+        std::copy(result->bins.begin(), result->bins.end(), out.begin());
+        return;
+      }
     }
   }
   gatherSpectrumInput(source, spectrumInput_);
   analyser_->analyse(spectrumInput_, source.key.gain, out);
-  std::lock_guard analyserLock(analyserMutex_);
+  std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
+  if (!analyserLock.owns_lock()) return;
   SpectrumResult& fresh = freshResult(source.key);
   std::copy(out.begin(), out.end(), fresh.bins.begin());
 }
@@ -695,7 +698,10 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
   return;
 #endif
   SpectrumJob released;  // a finished run's clip, let go after both locks
-  std::lock_guard analyserLock(analyserMutex_);
+  // Only tried, so a thread descheduled holding it never stalls the frame: this frame's read
+  // then computes its spectrum itself, and the next pump hands on the run.
+  std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
+  if (!analyserLock.owns_lock()) return;
   SpectrumJob next;
   bool onRun = false;
   {
