@@ -4,14 +4,12 @@
 // refused, the window run ends with the reason, practice goes on at full speed, the import names
 // the decoder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "platform/image/image.h"
+#include "support/cli_run.h"
 #include "support/scratch.h"
 
 namespace {
@@ -40,24 +38,6 @@ TEST_F(StandinLibrary, APictureInJpegIsRefusedWithTheDecodersPackage) {
                        "libturbojpeg.so.0 lacks tjInitDecompress");
 }
 
-struct CliRun {
-  int code = -1;  // the exit status; -1 when it did not exit by itself
-  std::string out;
-};
-
-// beatcar with the arguments, its stdout and stderr together.
-CliRun beatcar(const std::string& args) {
-  CliRun r;
-  const std::string cmd = std::string(BC_BEATCAR) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 TEST_F(StandinLibrary, TheGameTellsThePlayerWhichPackageAFeatureNeeds) {
   const fs::path song = dir / "song.wav";
   std::ofstream(song, std::ios::binary) << "RIFF never decoded";
@@ -77,7 +57,8 @@ TEST_F(StandinLibrary, TheGameTellsThePlayerWhichPackageAFeatureNeeds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CliRun r = beatcar("--data-dir '" + (dir / c.name).string() + "' " + c.args);
+    const bctest::CliRun r =
+        bctest::beatcar("--data-dir '" + (dir / c.name).string() + "' " + c.args);
     EXPECT_EQ(r.code, c.code) << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
