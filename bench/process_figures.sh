@@ -22,10 +22,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 stages=$("${bins[0]}" --list-scenes | grep '^Stage' || true)
 
-# Prints "<wall seconds> <peak KB>" of one run of the command.
+# Prints "<wall seconds> <peak KB>" of one run of the command. The wall time comes from the
+# nanosecond clock: time(1)'s %e has a resolution of 10 ms, a seventh of a fast run.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  tail -n1 "$work/time"
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>&1 || true
+  t1=$(date +%s%N)
+  echo "$(awk -v d=$((t1 - t0)) 'BEGIN { printf "%.4f", d / 1e9 }') $(tail -n1 "$work/time")"
 }
 best() { sort -g | head -n1; }
 
