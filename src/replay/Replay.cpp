@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/source_digest.h"
+
 namespace replay {
 
 namespace {
@@ -286,13 +288,12 @@ std::optional<PathPoint> pathAt(const std::vector<std::array<double, 4>>& path, 
 }
 
 std::string fingerprint(std::string_view bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
+  return fingerprintOf(bc::sourceDigest(bytes));
+}
+
+std::string fingerprintOf(std::uint64_t digest) {
   char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(digest));
   return out;
 }
 

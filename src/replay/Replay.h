@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -70,6 +71,8 @@ bool betterRun(const Replay& a, const Replay& b);
 
 // A short fingerprint of a stage file's bytes (FNV-1a, 16 hex digits).
 std::string fingerprint(std::string_view bytes);
+// The same from the bytes' bc::sourceDigest, which the scene loader takes as it reads a stage.
+std::string fingerprintOf(std::uint64_t digest);
 
 // Why `r` cannot be played by this build on this stage (another version, a stage that changed),
 // or empty when it can.

@@ -334,7 +334,10 @@ void MainLine::startRecord(float offset) {
   const bc::Services& s = services();
   record_.stage = s.scenes ? s.scenes->activeName() : std::string();
   record_.version = beatcar::version();
-  if (s.scenes)
+  // The loader took the digest as it read the scene; a scene built otherwise (tests) is read here.
+  if (const auto digest = s.scenes ? s.scenes->activeDigest() : std::nullopt)
+    record_.stageHash = replay::fingerprintOf(*digest);
+  else if (s.scenes)
     if (const auto file = s.scenes->fileFor(record_.stage)) {
       std::ifstream in(*file, std::ios::binary);
       std::stringstream bytes;

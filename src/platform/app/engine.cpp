@@ -43,7 +43,7 @@ void Engine::activate(std::unique_ptr<World> w, const std::string& name) {
   // What neither scene holds (music of the old one, say) is freed before the new one starts.
   if (services_.assets) services_.assets->releaseUnused();
   world_ = std::move(w);
-  scenes_.setActiveName(name);
+  scenes_.setActiveName(name, world_->sourceDigest());
   for (auto* s : systems_) s->worldChanged(world_.get());
   if (beforeCreate_) beforeCreate_(*world_);
   world_->createAll();

@@ -15,8 +15,12 @@ ClipStream::ClipStream(std::shared_ptr<const AudioClip> clip, std::int64_t capac
       channels_(clip_->channels()),
       capacity_(std::max(capacity, kCapacity)),
       maxFill_(std::clamp<std::int64_t>(maxFill, 1, capacity_)),
-      ring_(static_cast<std::size_t>(capacity_ * channels_)),
-      scratch_(static_cast<std::size_t>(maxFill_ * channels_)) {
+      // Written before they are read (a fill writes every frame it commits, silence included), so
+      // neither is cleared: a long ring's pages stay untouched until the music reaches them.
+      ring_(
+          std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(capacity_ * channels_))),
+      scratch_(
+          std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(maxFill_ * channels_))) {
   decoders_.push_back(std::make_unique<Decoder>());
   std::string error;
   decoder().ok = decoder().ogg.open(clip_->encoded(), error);
@@ -54,7 +58,7 @@ void ClipStream::decodeStretched(const Plan& plan, bool loop) {
     }
     if (stretchAt_ != at) stretch_->seek(stretchInput_, at);
     const std::int64_t n = std::min(plan.frames - decoded_, frames_ - at);
-    stretch_->read(stretchInput_, scratch_.data() + decoded_ * ch, static_cast<long>(n));
+    stretch_->read(stretchInput_, scratch_.get() + decoded_ * ch, static_cast<long>(n));
     decoded_ += n;
     at += n;
     stretchAt_ = at;
@@ -150,7 +154,7 @@ void ClipStream::decode(const Plan& plan, bool loop, DecodePool* pool) {
                         : 1;
   std::int64_t failedAt = -1;
   if (parts <= 1) {
-    decoded_ = decodeRun(decoder(), plan.from, plan.frames, loop, scratch_.data(), failedAt);
+    decoded_ = decodeRun(decoder(), plan.from, plan.frames, loop, scratch_.get(), failedAt);
     return;
   }
   std::string error;
@@ -183,7 +187,7 @@ void ClipStream::decode(const Plan& plan, bool loop, DecodePool* pool) {
         ClipStream& s = *ctx.self;
         Part& part = ctx.parts[static_cast<std::size_t>(p)];
         s.decodeRun(*s.decoders_[static_cast<std::size_t>(p)], (ctx.from + part.begin) % s.frames_,
-                    part.end - part.begin, ctx.loop, s.scratch_.data() + part.begin * s.channels_,
+                    part.end - part.begin, ctx.loop, s.scratch_.get() + part.begin * s.channels_,
                     part.failedAt);
       },
       &context);
@@ -195,8 +199,7 @@ void ClipStream::decode(const Plan& plan, bool loop, DecodePool* pool) {
     const Part& part = context.parts[static_cast<std::size_t>(p)];
     if (part.failedAt < 0) continue;
     const auto ch = static_cast<std::int64_t>(channels_);
-    std::fill(scratch_.begin() + (part.begin + part.failedAt) * ch, scratch_.begin() + real * ch,
-              0.0f);
+    std::fill(scratch_.get() + (part.begin + part.failedAt) * ch, scratch_.get() + real * ch, 0.0f);
     decoder().ok = false;
     decoder().at = -1;
     failed_ = true;
@@ -227,7 +230,7 @@ void ClipStream::commit(const Plan& plan, bool loop) {
   for (std::int64_t i = 0; i < n;) {
     const std::int64_t at = (head_ + count_) % capacity_;
     const std::int64_t run = std::min(n - i, capacity_ - at);
-    std::copy_n(scratch_.begin() + i * ch, run * ch, ring_.begin() + at * ch);
+    std::copy_n(scratch_.get() + i * ch, run * ch, ring_.get() + at * ch);
     count_ += run;
     i += run;
   }
@@ -238,7 +241,7 @@ std::int64_t ClipStream::readable(std::int64_t frame, bool loop, const float** d
   const std::int64_t o = offsetOf(frame, loop);
   if (o < 0 || o >= count_) return 0;
   const std::int64_t at = (head_ + o) % capacity_;
-  *data = ring_.data() + at * channels_;
+  *data = ring_.get() + at * channels_;
   return std::min({count_ - o, capacity_ - at, frames_ - frame});
 }
 

@@ -116,13 +116,13 @@ class ClipStream {
   int channels_;
   std::int64_t capacity_;
   std::int64_t maxFill_;
-  std::vector<float> ring_;
-  std::int64_t head_ = 0;   // ring index of offset 0
-  std::int64_t start_ = 0;  // clip frame at offset 0
+  std::unique_ptr<float[]> ring_;  // capacity_ frames
+  std::int64_t head_ = 0;          // ring index of offset 0
+  std::int64_t start_ = 0;         // clip frame at offset 0
   std::int64_t count_ = 0;
   std::uint32_t generation_ = 0;
   std::mutex decoding_;
-  std::vector<float> scratch_;
+  std::unique_ptr<float[]> scratch_;      // maxFill_ frames
   std::int64_t decoded_ = 0;              // frames in scratch_
   std::unique_ptr<TimeStretch> stretch_;  // a stretched clip's
   DecoderInput stretchInput_{*this};

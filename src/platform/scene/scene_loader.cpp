@@ -9,6 +9,8 @@
 #include <typeindex>
 
 #include "platform/json/json_reader.h"
+#include "platform/scene/source_digest.h"
+#include "platform/task/background.h"
 
 namespace bc {
 
@@ -52,16 +54,20 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
   return text;
 }
 
-// A scene file as a document, with the reasons the loaders give when it is none.
-std::optional<Json> parseSceneFile(const std::filesystem::path& file, std::string& error) {
+// A scene file as a document, with the reasons the loaders give when it is none, and the digest
+// of its bytes (taken beside the parse where there are threads: it is a long serial loop).
+std::optional<Json> parseSceneFile(const std::filesystem::path& file, std::string& error,
+                                   std::uint64_t& digest) {
   const auto text = readFile(file);
   if (!text) {
     error = file.string() + ": cannot be read";
     return std::nullopt;
   }
+  auto digesting = startInBackground([&text] { return sourceDigest(*text); });
   std::string why;
   auto scene = parseJson(*text, why);
   if (!scene) error = file.string() + ": " + why;
+  digest = digesting.get();
   return scene;
 }
 
@@ -326,13 +332,18 @@ std::unique_ptr<World> SceneLoader::loadText(std::string_view text, const std::s
     error = label + ": " + why;
     return nullptr;
   }
-  return loadJson(*j, label, error);
+  auto world = loadJson(*j, label, error);
+  if (world) world->setSourceDigest(sourceDigest(text));
+  return world;
 }
 
 std::unique_ptr<World> SceneLoader::loadFile(const std::filesystem::path& file,
                                              std::string& error) const {
-  const auto scene = parseSceneFile(file, error);
-  return scene ? loadJson(*scene, file.string(), error) : nullptr;
+  std::uint64_t digest = 0;
+  const auto scene = parseSceneFile(file, error, digest);
+  auto world = scene ? loadJson(*scene, file.string(), error) : nullptr;
+  if (world) world->setSourceDigest(digest);
+  return world;
 }
 
 std::shared_ptr<PreparedScene> SceneLoader::prepareFile(const std::filesystem::path& file) const {
@@ -342,7 +353,7 @@ std::shared_ptr<PreparedScene> SceneLoader::prepareFile(const std::filesystem::p
   const ComponentRegistry& reg = registry_;
   const auto work = [&reg, assets, file] {
     PreparedScene::Result out;
-    out.scene = parseSceneFile(file, out.error);
+    out.scene = parseSceneFile(file, out.error, out.digest);
     if (!assets || !out.scene || !out.scene->is_object()) return out;
     AssetNames names;
     for (const char* list : {"templates", "objects"})
@@ -371,7 +382,12 @@ std::unique_ptr<World> SceneLoader::loadPrepared(PreparedScene& prepared,
     error = result.error;
     return nullptr;
   }
-  return loadJson(*result.scene, prepared.file_.string(), error);
+  auto world = loadJson(*result.scene, prepared.file_.string(), error);
+  if (world) world->setSourceDigest(result.digest);
+  // Freeing a large document is a walk over every node: off the way to the first frame.
+  prepared.disposal_ =
+      startInBackground([doc = std::move(result.scene)]() mutable { doc.reset(); });
+  return world;
 }
 
 std::function<void()> SceneLoader::preloadAssets(const std::filesystem::path& file) const {

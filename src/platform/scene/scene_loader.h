@@ -19,6 +19,7 @@
 // fails the load with "<file>: <object path>: <Class>.<field>: <reason>".
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -43,10 +44,12 @@ class PreparedScene {
   struct Result {
     std::optional<Json> scene;  // nullopt: `error` says why
     std::string error;
+    std::uint64_t digest = 0;  // sourceDigest of the file's bytes
     std::vector<Assets::Loaded> assets;
   };
   std::filesystem::path file_;
   std::future<Result> result_;
+  std::future<void> disposal_;  // the parsed document, freed on another thread once loaded
 };
 
 class SceneLoader {

@@ -11,6 +11,7 @@
 // when the new scene is active.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -60,7 +61,12 @@ class SceneManager {
   bool has(const std::string& name) const { return scenes_.count(name) != 0; }
 
   const std::string& activeName() const { return active_; }
-  void setActiveName(std::string n) { active_ = std::move(n); }
+  // The active scene's World::sourceDigest: its file's identity without reading the file again.
+  std::optional<std::uint64_t> activeDigest() const { return activeDigest_; }
+  void setActiveName(std::string n, std::optional<std::uint64_t> digest = std::nullopt) {
+    active_ = std::move(n);
+    activeDigest_ = digest;
+  }
 
   // --- requests from game code ---
   void load(std::string name) { request_ = std::move(name); }
@@ -90,6 +96,7 @@ class SceneManager {
  private:
   std::map<std::string, std::filesystem::path> scenes_;
   std::string active_;
+  std::optional<std::uint64_t> activeDigest_;
   std::optional<std::string> request_;
   std::vector<std::shared_ptr<AsyncSceneLoad>> async_;
   bool threaded_ = false;

@@ -9,7 +9,9 @@
 // handlers may create and destroy objects; destruction takes effect in step 9.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,9 @@ class World : public ObjectHost {
   ~World() override;
 
   const std::string& name() const { return name_; }
+  // The sourceDigest of the file the scene was read from; nothing for a scene built otherwise.
+  std::optional<std::uint64_t> sourceDigest() const { return sourceDigest_; }
+  void setSourceDigest(std::optional<std::uint64_t> d) { sourceDigest_ = d; }
   const ComponentRegistry& registry() const { return registry_; }
   TemplateLibrary& templates() { return templates_; }
   PhysicsWorld& physics() { return physics_; }
@@ -109,6 +114,7 @@ class World : public ObjectHost {
   void collect(Object& obj, std::vector<const Object*>& out);
 
   std::string name_;
+  std::optional<std::uint64_t> sourceDigest_;
   Services& services_;
   const ComponentRegistry& registry_;
   TemplateLibrary templates_;

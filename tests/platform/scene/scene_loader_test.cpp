@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+
+#include "platform/scene/source_digest.h"
 
 #include "support/probe.h"
 #include "support/scratch.h"
@@ -110,6 +113,11 @@ TEST_F(SceneLoaderTest, APreparedFileLoadsAsTheFileWould) {
       continue;
     }
     EXPECT_EQ(fromPrepared->name(), "Good");
+    // Both carry the digest of the bytes they were read from, so nobody reads the file again.
+    std::ifstream in(dir / name, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(fromFile->sourceDigest(), bc::sourceDigest(bytes));
+    EXPECT_EQ(fromPrepared->sourceDigest(), bc::sourceDigest(bytes));
     ASSERT_NE(fromPrepared->findByPath("/A/K"), nullptr);
     EXPECT_EQ(fromPrepared->findByPath("/A")->get<Probe>()->number, 4);
   }
