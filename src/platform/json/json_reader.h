@@ -21,6 +21,7 @@
 // Depends on: nlohmann-json.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ enum class Need { Required, Optional };
 
 // Deeper nesting than this is refused: readers of the documents recurse.
 inline constexpr int kMaxJsonDepth = 256;
+
+// Documents at least this long are parsed in parts on several threads (json_parts.h).
+inline constexpr std::size_t kJsonPartsFrom = 64 * 1024;
 
 // Parses a whole document; trailing content other than white space is an error. Every error,
 // nesting deeper than kMaxJsonDepth and a number no double holds included, says where
