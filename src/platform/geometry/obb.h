@@ -33,6 +33,15 @@ bool overlaps(const Obb& a, const Obb& b, float skin = 0.0f);
 // do not overlap. Used to rest a falling body on a floor with axis = world up.
 float penetrationAlong(const Obb& body, const Obb& other, Vec3 axis);
 
+// What a body's box meets in another, both answers from one pass over the axes: overlaps is
+// overlaps(body, other, skin); penetration is penetrationAlong(body, other, axis) when they
+// overlap, else 0 (with skin >= 0 that is penetrationAlong's answer anyway).
+struct ObbContact {
+  bool overlaps = false;
+  float penetration = 0.0f;
+};
+ObbContact contactOf(const Obb& body, const Obb& other, float skin, Vec3 axis);
+
 // Does body, translated from its centre to bodyEndCenter with its rotation kept, overlap volume at
 // any point of the motion (end points included)?
 bool sweptOverlaps(const Obb& bodyStart, Vec3 bodyEndCenter, const Obb& volume);

@@ -161,10 +161,12 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
     Collider* c = colliders_[id];
     if (c == &own || !usable(c) || c->isTrigger || own.isTrigger) continue;
     if (inSubtree(obj, c->object())) continue;
-    const Obb other = boxOf(*c);
-    if (!overlaps(now, other, kContactSkin)) continue;
+    // Only a falling body is pushed out, straight up.
+    const ObbContact hit =
+        contactOf(now, boxOf(*c), kContactSkin, body.useGravity ? Vec3(0, 1, 0) : Vec3(0));
+    if (!hit.overlaps) continue;
     if (body.useGravity) {
-      const float pen = penetrationAlong(now, other, Vec3(0, 1, 0));
+      const float pen = hit.penetration;
       const float maxStep = now.halfExtents.y * 2 + std::fabs(body.velocity.y * dt) + kContactSkin;
       if (pen > 0 && pen <= maxStep) {
         obj.setPosition(obj.position() + Vec3(0, pen, 0));

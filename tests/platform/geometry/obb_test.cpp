@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <vector>
 
 #include "platform/math/euler.h"
 
@@ -118,6 +121,84 @@ TEST(Obb, PenetrationLiftsTheBodyOutExactly) {
   EXPECT_FALSE(overlaps(moved, tilted));
   moved.center.y = body.center.y + depth - 1e-3f;
   EXPECT_TRUE(overlaps(moved, tilted));
+}
+
+// The contact test answers both questions in one pass; the physics relies on it giving exactly
+// (to the bit) what the two separate tests give, so resting and contacts do not change.
+TEST(Obb, ContactAgreesBitForBitWithOverlapAndPenetration) {
+  const Vec3 unit(1, 1, 1);
+  const Vec3 half(0.5f, 0.5f, 0.5f);
+  struct Pair {
+    const char* name;
+    Obb body, other;
+  };
+  std::vector<Pair> pairs = {
+      {"resting on a floor", box({0, 0.98f, 0}, half), box({0, 0, 0}, {10, 0.5f, 10})},
+      {"faces touching exactly", box({0, 1, 0}, half), box({0, 0, 0}, {10, 0.5f, 10})},
+      {"within the skin only", box({0, 1.01f, 0}, half), box({0, 0, 0}, {10, 0.5f, 10})},
+      {"edges touching", box({2, 2, 0}, unit), box({0, 0, 0}, unit)},
+      {"corners touching", box({2, 2, 2}, unit), box({0, 0, 0}, unit)},
+      {"nested", box({0.1f, 0.2f, 0.3f}, {0.2f, 0.1f, 0.2f}, {10, 20, 30}), box({0, 0, 0}, unit)},
+      {"nesting", box({0, 0, 0}, {3, 3, 3}), box({0.5f, 0, 0}, half, {0, 45, 0})},
+      {"sunk past the middle", box({0, -0.3f, 0}, half), box({0, 0, 0}, {10, 0.5f, 10})},
+      {"apart on x", box({2.1f, 0, 0}, unit), box({0, 0, 0}, unit)},
+      {"apart on y", box({0, -2.1f, 0}, unit), box({0, 0, 0}, unit)},
+      {"apart on z", box({0, 0, 2.1f}, unit), box({0, 0, 0}, unit)},
+      {"apart on the other's turned face", box({1.5f, 0, 1.5f}, unit, {0, 45, 0}),
+       box({0, 0, 0}, unit, {0, 45, 0})},
+      {"apart on an edge-edge axis", box({0, 3.0f, 0}, unit, {45, 0, 0}),
+       box({0, 0, 0}, unit, {0, 0, 45})},
+      {"crossed ridges touching", box({0, 2.8f, 0}, unit, {45, 0, 0}),
+       box({0, 0, 0}, unit, {0, 0, 45})},
+      {"diamond on its edge", box({0, 0.5f + 0.5f * kRoot2 - 0.2f, 0}, half, {0, 0, 45}),
+       box({0, 0, 0}, {10, 0.5f, 10})},
+      {"turned on a tilted floor", box({0.3f, 0.8f, -0.2f}, {0.6f, 0.4f, 0.9f}, {15, 70, 25}),
+       box({0, 0, 0}, {10, 0.5f, 10}, {8, 20, -12})},
+      {"nearly parallel edges", box({1.5f, 0.2f, 0}, unit, {0, 30.00001f, 0}),
+       box({0, 0, 0}, unit, {0, 30, 0})},
+      {"flat body", box({0, 0.5f, 0}, {1, 0, 1}), box({0, 0, 0}, {10, 0.5f, 10})},
+      {"flat floor", box({0, 0.4f, 0}, half, {0, 20, 0}), box({0, 0, 0}, {10, 0, 10})},
+      {"a point", box({0, 0.5f, 0}, Vec3(0)), box({0, 0, 0}, {10, 0.5f, 10})},
+      {"negative extents", box({0, 0.9f, 0}, -half, {5, 0, 0}), box({0, 0, 0}, {-10, 0.5f, 10})},
+      {"unnormalised rotation",
+       {{0, 0.9f, 0}, half, Quat(2, 0, 0.3f, 0)},
+       box({0, 0, 0}, {10, 0.5f, 10})},
+  };
+  // Boxes at random near each other, most of them close to touching.
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> pos(-1.5f, 1.5f);
+  std::uniform_real_distribution<float> size(0.05f, 1.0f);
+  std::uniform_real_distribution<float> angle(0.0f, 360.0f);
+  for (int i = 0; i < 200; ++i) {
+    pairs.push_back(
+        {"random",
+         box({pos(rng), pos(rng), pos(rng)}, {size(rng), size(rng), size(rng)},
+             {angle(rng), angle(rng), angle(rng)}),
+         box({0, 0, 0}, {size(rng), size(rng), size(rng)}, {angle(rng), angle(rng), angle(rng)})});
+  }
+  const Vec3 axes[] = {{0, 1, 0}, {0, -2, 0}, {1, 0, 0}, {0.3f, 0.9f, -0.2f}, Vec3(0)};
+  const float skins[] = {0.0f, 0.02f, 0.5f};
+  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  int apart = 0, pushed = 0;
+  for (const Pair& p : pairs) {
+    for (const Vec3& axis : axes) {
+      for (float skin : skins) {
+        const ObbContact c = contactOf(p.body, p.other, skin, axis);
+        const bool over = overlaps(p.body, p.other, skin);
+        const float pen = penetrationAlong(p.body, p.other, axis);
+        ASSERT_EQ(c.overlaps, over) << p.name << " skin " << skin;
+        // Non-negative skin only grows the boxes: a plain overlap is a grown one too.
+        ASSERT_EQ(bits(c.penetration), bits(over ? pen : 0.0f))
+            << p.name << " skin " << skin << " axis " << axis.x << " " << axis.y << " " << axis.z;
+        ASSERT_EQ(bits(c.penetration), bits(pen)) << p.name;
+        apart += !over;
+        pushed += pen > 0;
+      }
+    }
+  }
+  // The random pairs land on both sides of touching, and many are pushed out.
+  EXPECT_GT(apart, 300);
+  EXPECT_GT(pushed, 300);
 }
 
 TEST(Obb, SweptCatchesThinVolumesAtLargeStepsAndNothingBeside) {
