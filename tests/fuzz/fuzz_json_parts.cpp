@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto whole = bc::parseJson(text, error);  // below the parts' size: the whole parse
   // Never a value the whole parse refuses or reads otherwise...
   if (parts && (!whole || *parts != *whole || parts->dump() != whole->dump())) __builtin_trap();
-  // ...and no clean document sent the long way (only a leading byte-order mark is).
-  if (whole && !parts && !text.starts_with("\xEF\xBB\xBF")) __builtin_trap();
+  // ...and no clean document sent the long way (only a leading byte-order mark is, and a text
+  // with a NUL byte, where the library stops reading).
+  if (whole && !parts && !text.starts_with("\xEF\xBB\xBF") &&
+      text.find('\0') == std::string_view::npos)
+    __builtin_trap();
   return 0;
 }

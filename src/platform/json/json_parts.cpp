@@ -94,6 +94,8 @@ bool findBoxes(std::string_view t, int maxDepth, std::vector<Box>& boxes) {
         if (outOfRange) return false;
         break;
       }
+      case '\0':  // the library takes it for the end of the text, the parts would read on
+        return false;
       default:
         break;
     }

@@ -56,11 +56,13 @@ TEST(JsonParts, LeaveWhatIsNotOneCleanDocumentToTheWholeParse) {
       "{1: 2}",              // a key that is no text
       "{} x",                // trailing content
       "[\xEF\xBB\xBF"
-      "1]",             // a byte-order mark where a value starts
-      "{\"\xff\": 1}",  // a key that is no UTF-8
-      "{\"a\tb\": 1}",  // a raw control character in a key
-      "[tru, 1]",       // a literal cut short
-      "[1e400]",        // beyond a double
+      "1]",                     // a byte-order mark where a value starts
+      "{\"\xff\": 1}",          // a key that is no UTF-8
+      "{\"a\tb\": 1}",          // a raw control character in a key
+      "[tru, 1]",               // a literal cut short
+      std::string("[1\0]", 4),  // the library reads a NUL byte as the end: "[1"
+      std::string("8\0{", 3),   // ...and "8"
+      "[1e400]",                // beyond a double
       "[-" + std::string(400, '9') + "]",
       std::string(257, '[') + std::string(257, ']'),  // deeper than the readers allow
       "",
@@ -85,7 +87,7 @@ TEST(JsonParts, LargeDocumentsParseAndFailAsBefore) {
   doc += " {\"name\": \"last\"}\n]}";
   ASSERT_GE(doc.size(), kJsonPartsFrom);
   std::string error;
-  const auto parsed = parseJson(doc, error);
+  const auto parsed = parseJson(doc, error, JsonThreads::Several);
   ASSERT_TRUE(parsed.has_value()) << error;
   EXPECT_EQ(*parsed, json::parse(doc));
 
@@ -103,7 +105,7 @@ TEST(JsonParts, LargeDocumentsParseAndFailAsBefore) {
     std::string broken = doc;
     broken.replace(broken.find(f.from), f.from.size(), f.to);
     std::string why;
-    EXPECT_FALSE(parseJson(broken, why).has_value());
+    EXPECT_FALSE(parseJson(broken, why, JsonThreads::Several).has_value());
     EXPECT_NE(why.find(f.where), std::string::npos) << why;
   }
 }
