@@ -137,11 +137,11 @@ std::string jsonLimitError(std::string_view text, int maxDepth) {
   return {};
 }
 
-std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error) {
+std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error,
+                                        JsonThreads threads) {
 #ifndef __EMSCRIPTEN__  // no threads there
-  // A scene file's worth is parsed in parts side by side; malformed text goes on to the whole
-  // parse below, which says why.
-  if (text.size() >= kJsonPartsFrom)
+  // Malformed text goes on from the parts to the whole parse below, which says why.
+  if (threads == JsonThreads::Several && text.size() >= kJsonPartsFrom)
     if (auto doc = parseJsonInParts(text, kMaxJsonDepth)) return doc;
 #endif
   if (std::string why = jsonLimitError(text); !why.empty()) {
