@@ -48,6 +48,18 @@ class Body : public Component {
   Obb last{};
   std::vector<Collider*> inside;    // triggers (or, for a trigger body, anything) overlapped
   std::vector<Collider*> touching;  // solid colliders in contact
+
+ private:
+  friend class PhysicsWorld;
+  // The exact contact tests of the last step: a body at rest asks the same ones every step, and
+  // an answer depends on nothing but the two boxes and whether the body is pushed out.
+  struct TestedContact {
+    const Collider* other;
+    Obb body, box;
+    bool pushed;
+    ObbContact answer;
+  };
+  std::vector<TestedContact> tested_;
 };
 
 }  // namespace bc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/behaviour/behaviour.h"
 
@@ -16,6 +17,11 @@ bool inSubtree(const Object& root, const Object& o) {
   for (const Object* p = &o; p; p = p->parent())
     if (p == &root) return true;
   return false;
+}
+
+bool sameBits(const Obb& a, const Obb& b) {
+  static_assert(sizeof(Obb) == 10 * sizeof(float), "an Obb is its floats, no padding");
+  return std::memcmp(&a, &b, sizeof(Obb)) == 0;
 }
 
 Contact contactWith(Collider& other) {
@@ -86,6 +92,7 @@ void PhysicsWorld::remove(const std::vector<const Object*>& dead) {
       for (Body* b : bodies_) {
         std::erase(b->inside, c);
         std::erase(b->touching, c);
+        std::erase_if(b->tested_, [&](const Body::TestedContact& t) { return t.other == c; });
       }
       std::erase(dirty_, c);
       c = nullptr;
@@ -155,15 +162,14 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
 
   nowInside_.clear();
   nowTouching_.clear();
+  tested_.clear();
   body.grounded = false;
   // Solids first, so resting moves the box before triggers are tested against it.
   for (uint32_t id : candidates_) {
     Collider* c = colliders_[id];
     if (c == &own || !usable(c) || c->isTrigger || own.isTrigger) continue;
     if (inSubtree(obj, c->object())) continue;
-    // Only a falling body is pushed out, straight up.
-    const ObbContact hit =
-        contactOf(now, boxOf(*c), kContactSkin, body.useGravity ? Vec3(0, 1, 0) : Vec3(0));
+    const ObbContact hit = contactFor(body, *c, now, boxOf(*c), body.useGravity);
     if (!hit.overlaps) continue;
     if (body.useGravity) {
       const float pen = hit.penetration;
@@ -177,6 +183,7 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
     }
     nowTouching_.push_back(c);
   }
+  body.tested_.swap(tested_);
   for (uint32_t id : candidates_) {
     Collider* c = colliders_[id];
     if (c == &own || !usable(c)) continue;
@@ -200,6 +207,20 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
   body.touching.assign(nowTouching_.begin(), nowTouching_.end());
   body.last = now;
   body.hasLast = true;
+}
+
+ObbContact PhysicsWorld::contactFor(const Body& body, const Collider& c, const Obb& now,
+                                    const Obb& box, bool pushed) {
+  for (const Body::TestedContact& t : body.tested_) {
+    if (t.other == &c && t.pushed == pushed && sameBits(t.body, now) && sameBits(t.box, box)) {
+      tested_.push_back(t);
+      return t.answer;
+    }
+  }
+  // Only a falling body is pushed out, straight up.
+  const ObbContact hit = contactOf(now, box, kContactSkin, pushed ? Vec3(0, 1, 0) : Vec3(0));
+  tested_.push_back({&c, now, box, pushed, hit});
+  return hit;
 }
 
 const std::vector<Behaviour*>& PhysicsWorld::behavioursOf(Collider& c) {

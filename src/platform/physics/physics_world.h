@@ -44,6 +44,9 @@ class PhysicsWorld {
   bool usable(const Collider* c) const;
   // The collider's world box: the one worked out at its last refresh while that still holds.
   Obb boxOf(const Collider& c) const;
+  // contactOf(now, box, skin, up or none), or the answer the body got last step to the same.
+  ObbContact contactFor(const Body& body, const Collider& c, const Obb& now, const Obb& box,
+                        bool pushed);
   static const std::vector<Behaviour*>& behavioursOf(Collider& c);
   void deliver();
 
@@ -55,6 +58,7 @@ class PhysicsWorld {
   SpatialHash hash_;
   std::vector<uint32_t> candidates_;
   std::vector<Collider*> nowInside_, nowTouching_;
+  std::vector<Body::TestedContact> tested_;  // this step's, handed to the body after its step
   std::vector<Event> events_;
 };
 

@@ -87,6 +87,46 @@ TEST_F(PhysicsTest, BodyRestsOnTheFloorThenFallsOffAndHitsTheWall) {
   EXPECT_LT(runner.position().y, -8.0f);
 }
 
+// A body at rest asks the same contact question every frame, and the step reuses last frame's
+// answer while both boxes are unchanged; every change code makes to the floor under it counts.
+TEST_F(PhysicsTest, RestingBodyFollowsItsFloorWhenCodeChangesIt) {
+  struct Case {
+    const char* name;
+    std::function<void(bc::Object& floor)> change;
+    float restY;
+  };
+  const Case cases[] = {
+      {"floor raised",
+       [](bc::Object& f) {
+         f.setPosition({0, -0.2f, 10});
+       },
+       0.8f},
+      {"floor lowered",
+       [](bc::Object& f) {
+         f.setPosition({0, -0.8f, 10});
+       },
+       0.2f},
+      // The top face rises by 0.5 / cos 20 - 0.5 at the middle and by 0.25 tan 20 more under the
+      // runner's higher corner.
+      {"floor tilted",
+       [](bc::Object& f) {
+         f.setEuler({0, 0, 20});
+       },
+       0.623f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bc::World& w = t.load(kTrack);
+    bc::Object& runner = *w.findByPath("/Runner");
+    bc::Object& floor = *w.findByPath("/Floor");
+    t.frames(20);
+    ASSERT_NEAR(runner.position().y, 0.5f, 0.02f);
+    c.change(floor);
+    t.frames(20);
+    EXPECT_NEAR(runner.position().y, c.restY, 0.02f);
+  }
+}
+
 TEST_F(PhysicsTest, CollidersThatMoveAreFoundWhereTheyMovedTo) {
   bc::World& w = t.load(kTrack);
   bc::Object& runner = *w.findByPath("/Runner");
