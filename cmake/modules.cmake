@@ -6,9 +6,10 @@ function(bc_module name)
   target_link_libraries(${name} PRIVATE bc_warnings ${M_DEPS} PUBLIC ${M_PUBLIC_DEPS})
 endfunction()
 
-# bc_test(NAME SOURCES ... [LIBS ...]): a GoogleTest executable registered with CTest.
+# bc_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT VAR=VALUE ...]): a GoogleTest
+# executable registered with CTest.
 function(bc_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE bc_warnings ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -18,5 +19,9 @@ function(bc_test name)
     BC_GENERATED_DIR="${BC_GENERATED_DIR}"
     BC_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  if(T_ENVIRONMENT)  # an empty LABELS would swallow the key after it
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  endif()
 endfunction()

@@ -17,19 +17,30 @@ void AudioVisable::GetSpectrumAudioSource() {
 }
 
 void AudioVisable::MakeFrequencyBands() {
-  int count = 0;
-  for (int i = 0; i < 8; ++i) {
-    int sampleCount = 1 << (i + 1);
-    if (i == 7) sampleCount += 2;
-    float average = 0;
-    for (int j = 0; j < sampleCount; ++j) {
-      average += samples[static_cast<size_t>(count)] * static_cast<float>(count + 1);
-      ++count;
+  freqBand = frequencyBands(samples);
+}
+
+std::array<float, 8> AudioVisable::frequencyBands(const std::array<float, 512>& bins) {
+  // Each band adds its bins one after another, a chain of dependent additions; the top band's
+  // chain (258 bins) is as long as the seven below it together, so the two run side by side.
+  // Every band still adds in bin order: the sums are exactly those of one plain loop.
+  std::array<float, 8> bands{};
+  std::size_t bin = 0, top = 254;  // the next bin of the lower bands and of the top one
+  float topSum = 0;
+  const auto weighted = [&](std::size_t i) { return bins[i] * static_cast<float>(i + 1); };
+  for (std::size_t band = 0; band < 7; ++band) {
+    const std::size_t end = bin + (std::size_t{2} << band);
+    float sum = 0;
+    for (; bin < end; ++bin, ++top) {
+      sum += weighted(bin);
+      topSum += weighted(top);
     }
     // Divided by the running count, not the band's own: kept as the bars were tuned to it.
-    average /= static_cast<float>(count);
-    freqBand[static_cast<size_t>(i)] = average * 10;
+    bands[band] = sum / static_cast<float>(end) * 10;
   }
+  for (; top < bins.size(); ++top) topSum += weighted(top);
+  bands[7] = topSum / static_cast<float>(bins.size()) * 10;
+  return bands;
 }
 
 void AudioVisable::BandBuffer() {

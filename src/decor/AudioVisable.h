@@ -34,6 +34,9 @@ class AudioVisable : public bc::Behaviour {
   void onCreate() override;
   void onUpdate() override;
 
+  // The eight raw band levels of a spectrum, as described above.
+  static std::array<float, 8> frequencyBands(const std::array<float, 512>& bins);
+
  private:
   void GetSpectrumAudioSource();
   void MakeFrequencyBands();

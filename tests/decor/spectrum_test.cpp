@@ -1,7 +1,10 @@
 // The spectrum analyser's bands, fall-off and normalisation, and the bars that follow them.
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,39 @@ TEST_F(SpectrumTest, EachBinFeedsItsBandDividedByTheRunningCount) {
     silence();
     t.frames(1);
     EXPECT_NEAR(levels[static_cast<size_t>(c.band)], (0.02f - 0.005f) / 0.02f, 1e-4f);
+  }
+}
+
+// The bands' sums are computed two at a time; each must still equal, bit for bit, the sum of its
+// bins added one after another, whatever the spectrum looks like.
+TEST(SpectrumBands, EqualThePlainSumInBinOrderExactly) {
+  const auto plain = [](const std::array<float, 512>& bins) {
+    std::array<float, 8> bands{};
+    int count = 0;
+    for (int i = 0; i < 8; ++i) {
+      const int n = (1 << (i + 1)) + (i == 7 ? 2 : 0);
+      float average = 0;
+      for (int j = 0; j < n; ++j, ++count)
+        average += bins[static_cast<size_t>(count)] * static_cast<float>(count + 1);
+      average /= static_cast<float>(count);
+      bands[static_cast<size_t>(i)] = average * 10;
+    }
+    return bands;
+  };
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const std::function<float(size_t)> shapes[] = {
+      [&](size_t) { return unit(random); },                           // noise
+      [&](size_t) { return std::pow(10.0f, -8.0f * unit(random)); },  // wide dynamic range
+      [](size_t i) { return 1.0f / static_cast<float>(i + 1); },      // music-like fall-off
+      [](size_t i) { return i % 37 == 0 ? 0.5f : 1e-7f * static_cast<float>(i); },  // spikes
+  };
+  for (size_t k = 0; k < std::size(shapes); ++k) {
+    std::array<float, 512> bins{};
+    for (size_t i = 0; i < bins.size(); ++i) bins[i] = shapes[k](i);
+    const auto bands = AudioVisable::frequencyBands(bins), expected = plain(bins);
+    for (size_t b = 0; b < 8; ++b)
+      EXPECT_EQ(bands[b], expected[b]) << "shape " << k << " band " << b;
   }
 }
 

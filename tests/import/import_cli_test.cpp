@@ -13,28 +13,14 @@
 #include "import/scratch_dir.h"
 #include "import/song_library.h"
 #include "import/song_synth.h"
+#include "support/cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int code = -1;
-  std::string out;
-};
-
-// Runs beatcar with the arguments; stdout and stderr together.
-CliRun beatcar(const std::string& args) {
-  CliRun r;
-  const std::string cmd = std::string(BC_BEATCAR) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using bctest::beatcar;
+using bctest::CliRun;
 
 // The first row of the songs page's list.
 constexpr const char* kSongRow = "/Canvas/SongsPage/SongScrollView/Viewport/Content/SongItem";

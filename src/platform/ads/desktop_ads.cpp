@@ -24,7 +24,7 @@ namespace {
 
 Object& uiObject(World& world, const char* name, Object& parent, Vec2 size, Vec2 position) {
   Object& o = world.createObject(name, &parent);
-  o.add<RectTransform>().sizeDelta = size;
+  o.add<RectTransform>().setSizeDelta(size);
   o.setLocalPosition(Vec3(position, 0));
   return o;
 }
@@ -184,8 +184,7 @@ void DesktopAds::buildOverlay(World& w) {
   UiImage& backdrop =
       panel(w, "Backdrop", root, Vec2(0), Vec2(0), Color{0.03f, 0.03f, 0.08f, 0.96f});
   auto& backdropRect = *backdrop.object().get<RectTransform>();
-  backdropRect.anchorMin = Vec2(0);
-  backdropRect.anchorMax = Vec2(1);
+  backdropRect.setAnchors(Vec2(0), Vec2(1));
 
   // The promotion: the game's name, what it is about, and its stages gliding past.
   label(w, "Title", root, {900, 180}, {0, 640}, "Beatcar", 130, Color{1.0f, 0.82f, 0.25f, 1});

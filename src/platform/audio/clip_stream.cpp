@@ -208,6 +208,7 @@ void ClipStream::decode(const Plan& plan, bool loop, DecodePool* pool) {
 }
 
 void ClipStream::commit(const Plan& plan, bool loop) {
+  std::lock_guard lock(ringLock_);
   if (plan.generation != generation_) {
     decoded_ = 0;
     return;
@@ -249,6 +250,28 @@ std::int64_t ClipStream::bufferedAhead(std::int64_t frame, bool loop) const {
   if (count_ == 0 || frame < 0 || frame >= frames_) return 0;
   const std::int64_t o = offsetOf(frame, loop);
   return o < 0 || o >= count_ ? 0 : count_ - o;
+}
+
+std::int64_t ClipStream::copyChannel(std::int64_t from, std::int64_t frames, bool loop, int channel,
+                                     float* out) const {
+  std::lock_guard lock(ringLock_);
+  std::int64_t done = 0;
+  while (done < frames) {
+    const float* src = nullptr;
+    const std::int64_t got = std::min(readable(from + done, loop, &src), frames - done);
+    if (got <= 0) break;
+    src += channel;
+    float* dst = out + done;
+    if (channels_ == 1) {
+      std::copy_n(src, got, dst);
+    } else if (channels_ == 2) {  // a fixed stride the compiler can vectorise
+      for (std::int64_t k = 0; k < got; ++k) dst[k] = src[2 * k];
+    } else {
+      for (std::int64_t k = 0; k < got; ++k) dst[k] = src[k * channels_];
+    }
+    done += got;
+  }
+  return done;
 }
 
 }  // namespace bc::audio_detail

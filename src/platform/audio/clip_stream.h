@@ -67,6 +67,7 @@ class ClipStream {
   // Forgets the ring (the loop flag changed, so its wrapped part may be wrong); a fill planned
   // before is dropped at its commit.
   void clear() {
+    std::lock_guard lock(ringLock_);
     count_ = 0;
     ++generation_;
   }
@@ -78,6 +79,12 @@ class ClipStream {
   std::int64_t readable(std::int64_t frame, bool loop, const float** data) const;
   // Frames the ring holds from clip frame `frame` on (0 when it does not hold that frame).
   std::int64_t bufferedAhead(std::int64_t frame, bool loop) const;
+  // Copies channel `channel` of clip frames [from, from + frames) into `out` and returns how many
+  // it held in a row from `from` on (the rest of `out` is left alone). Needs no mixer lock: it
+  // holds the ring's own, which commit() and clear() take too, so the spectrum's reader on
+  // another thread never holds up the frames.
+  std::int64_t copyChannel(std::int64_t from, std::int64_t frames, bool loop, int channel,
+                           float* out) const;
 
  private:
   // One vorbisfile reader and where it stands.
@@ -121,6 +128,9 @@ class ClipStream {
   std::int64_t start_ = 0;         // clip frame at offset 0
   std::int64_t count_ = 0;
   std::uint32_t generation_ = 0;
+  // Taken by the writers of the ring (commit, clear, under the mixer's lock as well) and by
+  // copyChannel; the mixer's readers of the ring hold the mixer's lock instead.
+  mutable std::mutex ringLock_;
   std::mutex decoding_;
   std::unique_ptr<float[]> scratch_;      // maxFill_ frames
   std::int64_t decoded_ = 0;              // frames in scratch_

@@ -64,7 +64,7 @@ struct Mixer::SpectrumJob {
   bool loop = false;
 };
 
-Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()) {
+Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()), results_(kForesee + 4) {
   voices_.reserve(32);
   spectrumInput_.resize(SpectrumAnalyser::kWindow);
 }
@@ -588,7 +588,6 @@ void Mixer::runFeeder() {
 
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   const Clock::time_point now = Clock::now();
-  std::unique_lock analyserLock(analyserMutex_);
   SpectrumJob job;
   {
     std::lock_guard lock(mutex_);
@@ -608,34 +607,47 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   }
   // Foreseen by the analyser thread, or read already this frame (several bars read the same
   // music): taken as it is. Otherwise computed here, never waited for: the thread may be
-  // descheduled, or on this very key.
-  const SpectrumResult* result = resultFor(job.key);
-  if (!result) {
-    gatherSpectrumInput(job, spectrumInput_);
-    SpectrumResult& fresh = freshResult(job.key);
-    analyser_->analyse(spectrumInput_, job.key.gain, fresh.bins);
-    result = &fresh;
+  // descheduled, or on this very key. The analyser's lock is not held meanwhile, so the thread
+  // goes on with the spectra after this one.
+  {
+    std::lock_guard analyserLock(analyserMutex_);
+    if (const SpectrumResult* result = resultFor(job.key)) {
+      std::copy(result->bins.begin(), result->bins.end(), out.begin());
+      return;
+    }
   }
-  std::copy(result->bins.begin(), result->bins.end(), out.begin());
+  gatherSpectrumInput(job, spectrumInput_);
+  analyser_->analyse(spectrumInput_, job.key.gain, out);
+  std::lock_guard analyserLock(analyserMutex_);
+  SpectrumResult& fresh = freshResult(job.key);
+  std::copy(out.begin(), out.end(), fresh.bins.begin());
 }
 
-const Mixer::SpectrumResult* Mixer::resultFor(const SpectrumKey& key) const {
-  for (const SpectrumResult& r : results_)
-    if (r.stamp != 0 && r.key == key) return &r;
+// Results are written in the order the thread computes the run, so the one after the last found
+// is nearly always the next one asked for.
+const Mixer::SpectrumResult* Mixer::resultFor(const SpectrumKey& key) {
+  const std::size_t n = results_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = (resultHint_ + i) % n;
+    if (results_[at].filled && results_[at].key == key) {
+      resultHint_ = at;
+      return &results_[at];
+    }
+  }
   return nullptr;
 }
 
+// Slots are reused round the array, so the one taken is always the oldest.
 Mixer::SpectrumResult& Mixer::freshResult(const SpectrumKey& key) {
-  SpectrumResult& r = *std::min_element(
-      results_.begin(), results_.end(),
-      [](const SpectrumResult& a, const SpectrumResult& b) { return a.stamp < b.stamp; });
+  SpectrumResult& r = results_[resultNext_];
+  resultNext_ = (resultNext_ + 1) % results_.size();
   r.key = key;
-  r.stamp = ++resultStamp_;
+  r.filled = true;
   return r;
 }
 
-// Fills `input` with channel 0 of the window that ends at the job's frame. Takes the mixer's lock
-// (and a stream's decoding lock) itself, so it runs on either thread.
+// Fills `input` with channel 0 of the window that ends at the job's frame. Takes the locks it needs
+// itself (the ring's; the decoding and mixer locks only to decode), so it runs on either thread.
 void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) {
   constexpr auto kWindow = static_cast<std::int64_t>(SpectrumAnalyser::kWindow);
   const AudioClip& clip = *job.clip;
@@ -652,22 +664,13 @@ void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) 
   }
   audio_detail::ClipStream& stream = *job.stream;
   // Copies channel 0 of [from, end) from the ring; false (the rest silent) at a frame it lacks.
+  // Only the ring's own lock is held, never the mixer's, so the main thread's calls go on.
   const auto gather = [&] {
-    std::lock_guard lock(mutex_);
-    const int channels = clip.channels();
-    for (std::int64_t f = from; f < end;) {
-      const float* src = nullptr;
-      const std::int64_t got = std::min(stream.readable(f, job.loop, &src), end - f);
-      const std::size_t at = silent + static_cast<std::size_t>(f - from);
-      if (got == 0) {
-        std::fill(input.begin() + static_cast<std::ptrdiff_t>(at), input.end(), 0.0f);
-        return false;
-      }
-      for (std::int64_t k = 0; k < got; ++k)
-        input[at + static_cast<std::size_t>(k)] = src[k * channels];
-      f += got;
-    }
-    return true;
+    float* out = input.data() + silent;
+    const std::int64_t got = stream.copyChannel(from, end - from, job.loop, 0, out);
+    if (got == end - from) return true;
+    std::fill(out + got, input.data() + input.size(), 0.0f);
+    return false;
   };
   // The decoder thread is usually ahead; when it is not (a cue, or a headless run faster than
   // it decodes) the frames are decoded here, so the spectrum never depends on timing.

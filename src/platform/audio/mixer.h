@@ -220,14 +220,15 @@ class Mixer {
   std::vector<float> spectrumInput_;
   struct SpectrumResult {
     SpectrumKey key;
-    std::uint64_t stamp = 0;
+    bool filled = false;
     std::array<float, kSpectrumBins> bins{};
   };
   // The spectra the thread foresees, and those read this frame; guarded by analyserMutex_.
-  static constexpr std::int64_t kForesee = 16;  // pumps ahead the thread computes
-  std::array<SpectrumResult, kForesee + 4> results_{};
-  std::uint64_t resultStamp_ = 0;
-  const SpectrumResult* resultFor(const SpectrumKey& key) const;
+  static constexpr std::int64_t kForesee = 64;  // pumps ahead the thread computes
+  std::vector<SpectrumResult> results_;         // kForesee + 4 of them
+  std::size_t resultNext_ = 0;                  // the oldest slot
+  std::size_t resultHint_ = 0;                  // where the last search found its key
+  const SpectrumResult* resultFor(const SpectrumKey& key);
   SpectrumResult& freshResult(const SpectrumKey& key);  // the oldest slot, given the key
   VoiceId spectrumVoice_ = kNoVoice;                    // read last; guarded by mutex_
 

@@ -6,13 +6,12 @@
 #include <cmath>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/dynlib/library_calls.h"
 
 #ifdef __EMSCRIPTEN__
 #include <rubberband/RubberBandStretcher.h>
 
 #include <memory>
-#else
-#include "platform/dynlib/shared_library.h"
 #endif
 
 namespace bc {
@@ -36,12 +35,6 @@ struct StretchCalls {
   decltype(&::rubberband_retrieve) retrieve;
 };
 
-struct Opened {
-  StretchCalls calls{};
-  std::string error;
-  bool ok = false;
-};
-
 #ifdef __EMSCRIPTEN__
 // Linked statically (single-file build of the C++ library): the same table over its class.
 using Stretcher = RubberBand::RubberBandStretcher;
@@ -49,56 +42,57 @@ Stretcher& in(RubberBandState s) {
   return *reinterpret_cast<Stretcher*>(s);
 }
 
-Opened open() {
-  Opened o;
-  o.ok = true;
-  o.calls = {
-      [](unsigned rate, unsigned channels, RubberBandOptions options, double ratio, double pitch) {
-        // Owned by the handle from here to destroy below.
-        return reinterpret_cast<RubberBandState>(
-            std::make_unique<Stretcher>(rate, channels, static_cast<Stretcher::Options>(options),
-                                        ratio, pitch)
-                .release());
-      },
-      [](RubberBandState s) { std::unique_ptr<Stretcher> owned(&in(s)); },
-      [](RubberBandState s) { in(s).reset(); },
-      [](RubberBandState s, unsigned n) { in(s).setMaxProcessSize(n); },
-      [](RubberBandState s) { return static_cast<unsigned>(in(s).getPreferredStartPad()); },
-      [](RubberBandState s) { return static_cast<unsigned>(in(s).getStartDelay()); },
-      [](RubberBandState s) { return static_cast<unsigned>(in(s).getSamplesRequired()); },
-      [](RubberBandState s, const float* const* input, unsigned n, int final) {
-        in(s).process(input, n, final != 0);
-      },
-      [](RubberBandState s) { return in(s).available(); },
-      [](RubberBandState s, float* const* output, unsigned n) {
-        return static_cast<unsigned>(in(s).retrieve(output, n));
-      }};
+const OpenedCalls<StretchCalls>& opened() {
+  static const OpenedCalls<StretchCalls> o{
+      {[](unsigned rate, unsigned channels, RubberBandOptions options, double ratio, double pitch) {
+         // Owned by the handle from here to destroy below.
+         return reinterpret_cast<RubberBandState>(
+             std::make_unique<Stretcher>(rate, channels, static_cast<Stretcher::Options>(options),
+                                         ratio, pitch)
+                 .release());
+       },
+       [](RubberBandState s) { std::unique_ptr<Stretcher> owned(&in(s)); },
+       [](RubberBandState s) { in(s).reset(); },
+       [](RubberBandState s, unsigned n) { in(s).setMaxProcessSize(n); },
+       [](RubberBandState s) { return static_cast<unsigned>(in(s).getPreferredStartPad()); },
+       [](RubberBandState s) { return static_cast<unsigned>(in(s).getStartDelay()); },
+       [](RubberBandState s) { return static_cast<unsigned>(in(s).getSamplesRequired()); },
+       [](RubberBandState s, const float* const* input, unsigned n, int final) {
+         in(s).process(input, n, final != 0);
+       },
+       [](RubberBandState s) { return in(s).available(); },
+       [](RubberBandState s, float* const* output, unsigned n) {
+         return static_cast<unsigned>(in(s).retrieve(output, n));
+       }},
+      {},
+      true};
   return o;
 }
 #else
-Opened open() {
-  Opened o;
-  SharedLibrary lib({"librubberband.so.2"});
-  StretchCalls& c = o.calls;
-  o.ok = lib && lib.bind("rubberband_new", c.make) && lib.bind("rubberband_delete", c.destroy) &&
-         lib.bind("rubberband_reset", c.reset) &&
-         lib.bind("rubberband_set_max_process_size", c.setMaxProcessSize) &&
-         lib.bind("rubberband_get_preferred_start_pad", c.preferredStartPad) &&
-         lib.bind("rubberband_get_start_delay", c.startDelay) &&
-         lib.bind("rubberband_get_samples_required", c.samplesRequired) &&
-         lib.bind("rubberband_process", c.process) &&
-         lib.bind("rubberband_available", c.available) &&
-         lib.bind("rubberband_retrieve", c.retrieve);
-  if (!o.ok) o.error = "the time stretch (package librubberband2) cannot be used: " + lib.error();
-  return o;
-}
-#endif
+struct StretchLibrary {
+  using Calls = StretchCalls;
+  static constexpr const char* sonames[] = {"librubberband.so.2"};
+  static constexpr const char* package = "librubberband2";
+  static constexpr const char* feature = "the time stretch";
+  static constexpr std::tuple symbols{
+      Symbol{"rubberband_new", &Calls::make},
+      Symbol{"rubberband_delete", &Calls::destroy},
+      Symbol{"rubberband_reset", &Calls::reset},
+      Symbol{"rubberband_set_max_process_size", &Calls::setMaxProcessSize},
+      Symbol{"rubberband_get_preferred_start_pad", &Calls::preferredStartPad},
+      Symbol{"rubberband_get_start_delay", &Calls::startDelay},
+      Symbol{"rubberband_get_samples_required", &Calls::samplesRequired},
+      Symbol{"rubberband_process", &Calls::process},
+      Symbol{"rubberband_available", &Calls::available},
+      Symbol{"rubberband_retrieve", &Calls::retrieve},
+  };
+};
 
 // Opened once for the process (thread-safe); the library stays loaded.
-const Opened& opened() {
-  static const Opened o = open();
-  return o;
+const OpenedCalls<StretchCalls>& opened() {
+  return OnFirstUse<StretchLibrary>::opened();
 }
+#endif
 
 }  // namespace
 

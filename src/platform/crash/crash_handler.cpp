@@ -17,7 +17,7 @@
 #include <thread>
 #include <typeinfo>
 
-#include "platform/dynlib/shared_library.h"
+#include "platform/dynlib/library_calls.h"
 
 namespace bc {
 
@@ -35,53 +35,56 @@ struct DwCalls {
   decltype(&::dwfl_module_info) moduleInfo;
   decltype(&::dwfl_module_getsrc) moduleGetSrc;
   decltype(&::dwfl_lineinfo) lineInfo;
-  Dwfl_Callbacks callbacks;
+  decltype(Dwfl_Callbacks::find_elf) findElf;
+  decltype(Dwfl_Callbacks::find_debuginfo) findDebuginfo;
 };
 
-enum DwState { kDwNotOpened, kDwOpening, kDwOpened };
+struct Dw {
+  using Calls = DwCalls;
+  static constexpr const char* sonames[] = {"libdw.so.1"};
+  static constexpr const char* package = "libdw1";
+  static constexpr const char* feature = "Crash symbols";
+  static constexpr std::tuple symbols{
+      Symbol{"dwfl_begin", &Calls::begin},
+      Symbol{"dwfl_end", &Calls::end},
+      Symbol{"dwfl_linux_proc_report", &Calls::procReport},
+      Symbol{"dwfl_report_end", &Calls::reportEnd},
+      Symbol{"dwfl_addrmodule", &Calls::addrModule},
+      Symbol{"dwfl_module_addrname", &Calls::moduleAddrName},
+      Symbol{"dwfl_module_info", &Calls::moduleInfo},
+      Symbol{"dwfl_module_getsrc", &Calls::moduleGetSrc},
+      Symbol{"dwfl_lineinfo", &Calls::lineInfo},
+      Symbol{"dwfl_linux_proc_find_elf", &Calls::findElf},
+      Symbol{"dwfl_standard_find_debuginfo", &Calls::findDebuginfo},
+  };
+};
+
+using DwOpening = OnFirstUse<Dw>;
 
 // A signal handler can only reach plain statics: these are the process's crash slots.
 std::atomic<int> logFd{-1};
 std::atomic<bool> reporting{false};
-std::atomic<int> dwState{kDwNotOpened};
-DwCalls dwCalls{};  // written once, before dwState turns kDwOpened
-bool dwOk = false;
+std::atomic<bool> dwClaimed{false};
 
 void openDw() {
-  SharedLibrary lib({"libdw.so.1"});
-  DwCalls& c = dwCalls;
-  decltype(c.callbacks.find_elf) findElf = nullptr;
-  decltype(c.callbacks.find_debuginfo) findDebuginfo = nullptr;
-  dwOk = lib && lib.bind("dwfl_begin", c.begin) && lib.bind("dwfl_end", c.end) &&
-         lib.bind("dwfl_linux_proc_report", c.procReport) &&
-         lib.bind("dwfl_report_end", c.reportEnd) && lib.bind("dwfl_addrmodule", c.addrModule) &&
-         lib.bind("dwfl_module_addrname", c.moduleAddrName) &&
-         lib.bind("dwfl_module_info", c.moduleInfo) &&
-         lib.bind("dwfl_module_getsrc", c.moduleGetSrc) && lib.bind("dwfl_lineinfo", c.lineInfo) &&
-         lib.bind("dwfl_linux_proc_find_elf", findElf) &&
-         lib.bind("dwfl_standard_find_debuginfo", findDebuginfo);
-  c.callbacks = {.find_elf = findElf,
-                 .find_debuginfo = findDebuginfo,
-                 .section_address = nullptr,
-                 .debuginfo_path = nullptr};
-  dwState.store(kDwOpened, std::memory_order_release);
+  DwOpening::opened();
 }
 
 // True for the one caller that is to open libdw.
 bool claimDwOpening() {
-  int expected = kDwNotOpened;
-  return dwState.compare_exchange_strong(expected, kDwOpening);
+  return !dwClaimed.exchange(true);
 }
 
 // The calls once opened, or nullptr (missing, or still opening after a bounded wait: a crash at
 // start, or one that holds a lock the opening needs, gets addresses without names).
 const DwCalls* dw() {
   if (claimDwOpening()) openDw();  // never installed: an ordinary caller, which may open it
-  for (int ms = 0; ms < 2000 && dwState.load(std::memory_order_acquire) != kDwOpened; ++ms) {
+  for (int ms = 0; ms < 2000 && !DwOpening::finished(); ++ms) {
     const timespec pause{0, 1000000};
     nanosleep(&pause, nullptr);
   }
-  return dwState.load(std::memory_order_acquire) == kDwOpened && dwOk ? &dwCalls : nullptr;
+  const DwOpening::Opened* opened = DwOpening::finished();
+  return opened && opened->ok ? &opened->calls : nullptr;
 }
 
 void writeAll(int fd, const char* text, size_t size) {
@@ -166,7 +169,11 @@ void writeBacktrace(int fd, int skipFrames) {
   void* frames[64];
   const int count = ::backtrace(frames, 64);
   const DwCalls* d = dw();
-  Dwfl* dwfl = d ? d->begin(&d->callbacks) : nullptr;
+  const Dwfl_Callbacks callbacks{.find_elf = d ? d->findElf : nullptr,
+                                 .find_debuginfo = d ? d->findDebuginfo : nullptr,
+                                 .section_address = nullptr,
+                                 .debuginfo_path = nullptr};
+  Dwfl* dwfl = d ? d->begin(&callbacks) : nullptr;
   if (dwfl && (d->procReport(dwfl, getpid()) != 0 || d->reportEnd(dwfl, nullptr, nullptr) != 0)) {
     d->end(dwfl);
     dwfl = nullptr;

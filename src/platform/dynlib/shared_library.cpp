@@ -4,7 +4,7 @@
 
 namespace bc {
 
-SharedLibrary::SharedLibrary(std::initializer_list<const char*> sonames) {
+SharedLibrary::SharedLibrary(std::span<const char* const> sonames) {
   for (const char* name : sonames) {
     // RTLD_LOCAL: its symbols serve only the calls looked up here, never another library's.
     if ((handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL))) {

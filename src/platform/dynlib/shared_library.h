@@ -9,11 +9,12 @@
 //   if (!lib.bind("foo_open", calls.open)) return fail(lib.error());
 //
 // A library opened stays loaded for the process (its code may be running on other threads at
-// exit). Opening is thread-safe (the loader serialises it); binding into a table the caller then
-// publishes (a function-local static) is the pattern in use.
+// exit). Opening is thread-safe (the loader serialises it); a library's table of calls, opened
+// once for the process, is library_calls.h.
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 
 namespace bc {
@@ -21,7 +22,9 @@ namespace bc {
 class SharedLibrary {
  public:
   // Tries each soname in turn; the first that opens is kept.
-  explicit SharedLibrary(std::initializer_list<const char*> sonames);
+  explicit SharedLibrary(std::span<const char* const> sonames);
+  explicit SharedLibrary(std::initializer_list<const char*> sonames)
+      : SharedLibrary(std::span<const char* const>(sonames.begin(), sonames.size())) {}
 
   explicit operator bool() const { return handle_ != nullptr; }
   // Why the last open or bind failed (the loader's message), empty otherwise.

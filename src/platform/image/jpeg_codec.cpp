@@ -5,10 +5,8 @@
 
 #include <new>
 
+#include "platform/dynlib/library_calls.h"
 #include "platform/image/image_local.h"
-#ifndef __EMSCRIPTEN__
-#include "platform/dynlib/shared_library.h"
-#endif
 
 namespace bc::detail {
 
@@ -22,35 +20,34 @@ struct TjCalls {
   decltype(&::tjDecompress2) decompress;
 };
 
-struct Opened {
-  TjCalls calls{};
-  std::string error;
-  bool ok = false;
+#ifdef __EMSCRIPTEN__
+const OpenedCalls<TjCalls>& opened() {
+  static const OpenedCalls<TjCalls> o{{&::tjInitDecompress, &::tjDestroy, &::tjGetErrorStr2,
+                                       &::tjDecompressHeader3, &::tjDecompress2},
+                                      {},
+                                      true};
+  return o;
+}
+#else
+struct TurboJpeg {
+  using Calls = TjCalls;
+  static constexpr const char* sonames[] = {"libturbojpeg.so.0"};
+  static constexpr const char* package = "libturbojpeg0";
+  static constexpr const char* feature = "JPEG: the decoder";
+  static constexpr std::tuple symbols{
+      Symbol{"tjInitDecompress", &Calls::initDecompress},
+      Symbol{"tjDestroy", &Calls::destroy},
+      Symbol{"tjGetErrorStr2", &Calls::errorText},
+      Symbol{"tjDecompressHeader3", &Calls::decompressHeader},
+      Symbol{"tjDecompress2", &Calls::decompress},
+  };
 };
 
-Opened open() {
-  Opened o;
-#ifdef __EMSCRIPTEN__
-  o.calls = {&::tjInitDecompress, &::tjDestroy, &::tjGetErrorStr2, &::tjDecompressHeader3,
-             &::tjDecompress2};
-  o.ok = true;
-#else
-  SharedLibrary lib({"libturbojpeg.so.0"});
-  TjCalls& c = o.calls;
-  o.ok = lib && lib.bind("tjInitDecompress", c.initDecompress) &&
-         lib.bind("tjDestroy", c.destroy) && lib.bind("tjGetErrorStr2", c.errorText) &&
-         lib.bind("tjDecompressHeader3", c.decompressHeader) &&
-         lib.bind("tjDecompress2", c.decompress);
-  if (!o.ok) o.error = "JPEG: the decoder (package libturbojpeg0) cannot be used: " + lib.error();
-#endif
-  return o;
-}
-
 // Opened once for the process (thread-safe); the library stays loaded.
-const Opened& opened() {
-  static const Opened o = open();
-  return o;
+const OpenedCalls<TjCalls>& opened() {
+  return OnFirstUse<TurboJpeg>::opened();
 }
+#endif
 
 struct TjHandle {
   const TjCalls& tj = opened().calls;

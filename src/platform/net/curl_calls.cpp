@@ -1,79 +1,57 @@
 #include "platform/net/curl_calls.h"
 
-#include <atomic>
-
-#include "platform/dynlib/shared_library.h"
+#include "platform/dynlib/library_calls.h"
 
 namespace bc::http_detail {
 
 namespace {
 
-constexpr std::initializer_list<const char*> kSonames = {"libcurl.so.4"};
+struct Curl {
+  using Calls = CurlCalls;
+  static constexpr const char* sonames[] = {"libcurl.so.4"};
+  static constexpr const char* package = "libcurl4";
+  static constexpr const char* feature = "HTTP is unavailable: libcurl";
+  static constexpr std::tuple symbols{
+      Symbol{"curl_global_init", &Calls::globalInit},
+      Symbol{"curl_easy_init", &Calls::easyInit},
+      Symbol{"curl_easy_setopt", &Calls::easySetopt},
+      Symbol{"curl_easy_getinfo", &Calls::easyGetinfo},
+      Symbol{"curl_easy_cleanup", &Calls::easyCleanup},
+      Symbol{"curl_easy_strerror", &Calls::easyStrerror},
+      Symbol{"curl_multi_init", &Calls::multiInit},
+      Symbol{"curl_multi_add_handle", &Calls::multiAddHandle},
+      Symbol{"curl_multi_remove_handle", &Calls::multiRemoveHandle},
+      Symbol{"curl_multi_perform", &Calls::multiPerform},
+      Symbol{"curl_multi_info_read", &Calls::multiInfoRead},
+      Symbol{"curl_multi_poll", &Calls::multiPoll},
+      Symbol{"curl_multi_cleanup", &Calls::multiCleanup},
+      Symbol{"curl_multi_strerror", &Calls::multiStrerror},
+  };
 
-struct Opened {
-  CurlCalls calls{};
-  std::string error;
-  bool ok = false;
+  static std::string started(const Calls& c) {
+    if (const CURLcode rc = c.globalInit(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
+      return std::string("HTTP is unavailable: libcurl did not start: ") + c.easyStrerror(rc);
+    return {};
+  }
 };
 
-Opened open(std::initializer_list<const char*> sonames) {
-  Opened o;
-  SharedLibrary lib(sonames);
-  CurlCalls& c = o.calls;
-  CURLcode (*globalInit)(long) = nullptr;
-  o.ok =
-      lib && lib.bind("curl_global_init", globalInit) && lib.bind("curl_easy_init", c.easyInit) &&
-      lib.bind("curl_easy_setopt", c.easySetopt) && lib.bind("curl_easy_getinfo", c.easyGetinfo) &&
-      lib.bind("curl_easy_cleanup", c.easyCleanup) &&
-      lib.bind("curl_easy_strerror", c.easyStrerror) && lib.bind("curl_multi_init", c.multiInit) &&
-      lib.bind("curl_multi_add_handle", c.multiAddHandle) &&
-      lib.bind("curl_multi_remove_handle", c.multiRemoveHandle) &&
-      lib.bind("curl_multi_perform", c.multiPerform) &&
-      lib.bind("curl_multi_info_read", c.multiInfoRead) &&
-      lib.bind("curl_multi_poll", c.multiPoll) && lib.bind("curl_multi_cleanup", c.multiCleanup) &&
-      lib.bind("curl_multi_strerror", c.multiStrerror);
-  if (!o.ok) {
-    o.error = "HTTP is unavailable: libcurl (package libcurl4) cannot be used: " + lib.error();
-    return o;
-  }
-  if (const CURLcode rc = globalInit(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
-    o.ok = false;
-    o.error = std::string("HTTP is unavailable: libcurl did not start: ") + c.easyStrerror(rc);
-  }
-  return o;
-}
-
-// Set once the open has finished, for the callers that must not wait for it.
-std::atomic<const Opened*>& finished() {
-  static std::atomic<const Opened*> slot{nullptr};
-  return slot;
-}
-
-const CurlCalls* outcome(const Opened& opened, std::string& error) {
-  if (!opened.ok) {
-    error = opened.error;
-    return nullptr;
-  }
-  return &opened.calls;
-}
+using Opening = OnFirstUse<Curl>;
 
 }  // namespace
 
 const CurlCalls* curlCalls(std::string& error) {
-  static const Opened opened = open(kSonames);
-  finished().store(&opened, std::memory_order_release);
-  return outcome(opened, error);
+  return Opening::calls(error);
 }
 
 bool curlOpenFinished(const CurlCalls*& calls, std::string& error) {
-  const Opened* opened = finished().load(std::memory_order_acquire);
+  const Opening::Opened* opened = Opening::finished();
   if (!opened) return false;
-  calls = outcome(*opened, error);
+  calls = opened->get(error);
   return true;
 }
 
 std::string curlOpenError(std::initializer_list<const char*> sonames) {
-  return open(sonames).error;
+  return openCalls<Curl>({sonames.begin(), sonames.size()}).error;
 }
 
 }  // namespace bc::http_detail

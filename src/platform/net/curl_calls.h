@@ -11,6 +11,7 @@
 namespace bc::http_detail {
 
 struct CurlCalls {
+  decltype(&::curl_global_init) globalInit;
   decltype(&::curl_easy_init) easyInit;
   decltype(&::curl_easy_setopt) easySetopt;
   decltype(&::curl_easy_getinfo) easyGetinfo;

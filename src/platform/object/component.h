@@ -20,6 +20,7 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   Object& object() const { return *object_; }
+  bool attached() const { return object_ != nullptr; }
   ObjectHost& host() const { return *object_->host(); }
   bool enabled() const { return enabled_; }
   void setEnabled(bool e) { enabled_ = e; }

@@ -26,6 +26,10 @@ bool Object::isTemplate() const {
   return host_ && host_->isTemplateHost();
 }
 
+void Object::layoutChanged() {
+  if (layoutWatched_ && host_) host_->layoutChanged();
+}
+
 void Object::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
@@ -44,6 +48,7 @@ void Object::markDestroyed() {
 
 void Object::destroy() {
   if (destroyed_ || !host_) return;
+  layoutChanged();
   host_->requestDestroy(*this);
 }
 
@@ -95,7 +100,9 @@ void Object::countColliders(int delta) {
 
 void Object::adoptChild(std::unique_ptr<Object> child, size_t index) {
   if (host_) host_->structureChanged();
+  layoutChanged();
   child->parent_ = this;
+  child->invalidateSubtree();  // its cached world pose was under its old parent
   if (child->collidersBelow_) countColliders(static_cast<int>(child->collidersBelow_));
   if (index >= children_.size())
     children_.push_back(std::move(child));
@@ -108,6 +115,7 @@ std::unique_ptr<Object> Object::releaseChild(Object* child) {
       std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
   if (it == children_.end()) return nullptr;
   if (host_) host_->structureChanged();
+  layoutChanged();
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
@@ -119,6 +127,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
   if (newParent == parent_) return;
   for (Object* p = newParent; p; p = p->parent_)
     if (p == this) return;  // refuse cycles
+  layoutChanged();          // a root's place among the canvases, say
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossyScale();
@@ -142,6 +151,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   if (host_) host_->structureChanged();
+  layoutChanged();
   Component& ref = *c;
   components_.push_back(std::move(c));
   lookups_.clear();  // a miss may now be a hit, and an earlier T may now come first
@@ -158,13 +168,17 @@ size_t Object::componentIndex(const Component* c) const {
 // --- transform ---
 
 void Object::invalidateSubtree() {
+  // A pose is cached only after its parent's, so below a stale one every pose is stale already.
+  if (worldDirty_) return;
   worldDirty_ = inverseDirty_ = true;
   for (auto& c : children_) c->invalidateSubtree();
 }
 
 void Object::transformChanged() {
   invalidateSubtree();
-  if (host_) host_->transformChanged(*this);
+  if (!host_) return;
+  layoutChanged();
+  host_->transformChanged(*this);
 }
 
 void Object::setLocalPosition(Vec3 p) {

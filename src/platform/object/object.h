@@ -87,6 +87,11 @@ class Object {
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
   const Mat4& worldToLocal() const;
+  // From now on the host's layoutVersion moves whenever this object changes in a way a UI layout
+  // reads: its local transform, a child added or removed, a component attached, its parent
+  // changed, its destruction asked for. Set for the objects of UI trees (it stays set).
+  void watchLayout() { layoutWatched_ = true; }
+  bool layoutWatched() const { return layoutWatched_; }
 
   // --- components ---
   template <class T, class... Args>
@@ -143,6 +148,7 @@ class Object {
 
   void transformChanged();
   void invalidateSubtree();
+  void layoutChanged();
 
   ObjectHost* host_;
   ObjectId id_;
@@ -150,6 +156,7 @@ class Object {
   std::string tag_ = "Untagged";
   bool active_ = true;
   bool destroyed_ = false;
+  bool layoutWatched_ = false;
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -50,9 +50,15 @@ class ObjectHost {
   // walks the trees every frame may keep a flat list of them while this stays put.
   uint64_t structureVersion() const { return structureVersion_; }
   void structureChanged() { ++structureVersion_; }
+  // Moves whenever something a UI layout reads may have changed: a rectangle's field set through
+  // its setters, or the local transform of an object that watches for layout (Object::watchLayout).
+  // A pass that finds this and the structure version unchanged has nothing to lay out again.
+  uint64_t layoutVersion() const { return layoutVersion_; }
+  void layoutChanged() { ++layoutVersion_; }
 
  private:
   uint64_t structureVersion_ = 0;
+  uint64_t layoutVersion_ = 0;
 };
 
 // Per-frame timing of a World.

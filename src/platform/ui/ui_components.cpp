@@ -45,18 +45,23 @@ void enumField(ClassInfo& info, const char* name, E T::*member, NameTable<E> nam
 void describeRect(ComponentRegistry& r) {
   ClassInfo& info = r.add<RectTransform>("RectTransform");
   Fields<RectTransform> f(info);
-  f("anchorMin", &RectTransform::anchorMin)("anchorMax", &RectTransform::anchorMax)(
-      "pivot", &RectTransform::pivot)("sizeDelta", &RectTransform::sizeDelta);
+  f.property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+      .property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+      .property("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+      .property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta);
   // Copying anchoredPosition also carries the layout state into the inside of a copied tree.
   FieldInfo anchored;
   anchored.name = "anchoredPosition";
   anchored.read = [](Component& c, const Json& j, BindContext& ctx, std::string& err) {
-    return FieldCodec<Vec2>::read(static_cast<RectTransform&>(c).anchoredPosition, j, ctx, err);
+    Vec2 v{0};
+    if (!FieldCodec<Vec2>::read(v, j, ctx, err)) return false;
+    static_cast<RectTransform&>(c).setAnchoredPosition(v);
+    return true;
   };
   anchored.copy = [](Component& d, const Component& s, const CopyMap& map) {
     auto& to = static_cast<RectTransform&>(d);
     const auto& from = static_cast<const RectTransform&>(s);
-    to.anchoredPosition = from.anchoredPosition;
+    to.setAnchoredPosition(from.anchoredPosition());
     const Object* parent = from.object().parent();
     to.copyLayoutState(from, parent && map.count(parent) != 0);
   };

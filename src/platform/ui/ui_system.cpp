@@ -68,11 +68,14 @@ Vec2 UiSystem::canvasSize(Vec2 referenceSize) const {
 
 // --- layout ---
 
-void UiSystem::findTrees(World& world) {
-  bool fresh = &world == placedWorld_ && world.structureVersion() == placedVersion_;
+bool UiSystem::findTrees(World& world) {
+  // Every object of the trees watches for layout, so a change of their shape moves the layout
+  // version too: other changes of the world's structure (the 3D part) keep placed_.
+  bool fresh = &world == placedWorld_ && (world.structureVersion() == placedVersion_ ||
+                                          world.layoutVersion() == placedLayout_);
   for (size_t i = 0; fresh && i < canvases_.size(); ++i)
     fresh = canvases_[i]->get<Canvas>()->sortOrder == canvasOrders_[i];
-  if (fresh) return;
+  if (fresh) return false;
   // Canvases are roots: the search stays off the (much larger) 3D part of the scene.
   canvases_.clear();
   for (auto& r : world.roots()) {
@@ -91,11 +94,21 @@ void UiSystem::findTrees(World& world) {
     canvasOrders_.push_back(c->get<Canvas>()->sortOrder);
     addTree(*c, -1);
   }
+  canvasSizes_.assign(canvases_.size(), Vec2(-1));  // no size yet: the next pass lays out
   placedWorld_ = &world;
   placedVersion_ = world.structureVersion();
+  return true;
+}
+
+bool UiSystem::placedInputsKept(const World& world) const {
+  if (world.layoutVersion() != placedLayout_) return false;
+  for (size_t i = 0; i < canvases_.size(); ++i)
+    if (canvasSize(canvases_[i]->get<Canvas>()->referenceSize) != canvasSizes_[i]) return false;
+  return true;
 }
 
 void UiSystem::addTree(Object& obj, int parent) {
+  obj.watchLayout();
   const int index = static_cast<int>(placed_.size());
   placed_.push_back({&obj, obj.get<RectTransform>(), parent < 0 ? obj.get<Canvas>() : nullptr,
                      parent, parent < 0 ? 0 : obj.parent()->id()});
@@ -115,24 +128,27 @@ void UiSystem::layout(World& world) {
 }
 
 void UiSystem::layoutAt(World& world, bool opening) {
-  findTrees(world);
+  const bool rebuilt = findTrees(world);
   pressed_.seen = pressed_.seenActive = scroll_.seen = scroll_.seenActive = false;
   slider_.seen = slider_.seenActive = false;
+  // Only a held press, drag or slider asks which objects are there and shown.
+  const bool holding = pressed_ || scroll_ || slider_;
+  // A pass over unchanged inputs writes what is already there: most frames have nothing to do.
+  if (!opening && !rebuilt && !holding && placedInputsKept(world)) return;
   placing_ = opening;
   live_ = true;
   tweens_ = &world.tweens();
-  // Only a held press, drag or slider asks which objects are there and shown.
-  const bool holding = pressed_ || scroll_ || slider_;
+  size_t canvasIndex = 0;
   for (Placed& p : placed_) {
     if (p.parent < 0) {
       Canvas& canvas = *p.canvas;
-      canvas.size = canvasSize(canvas.referenceSize);
+      canvas.size = canvasSizes_[canvasIndex++] = canvasSize(canvas.referenceSize);
       p.childSize = canvas.size;
       p.childPivot = Vec2(0.5f);
       if (RectTransform* rt = p.rect) {
-        rt->sizeDelta = canvas.size;
+        rt->sizeDelta_ = canvas.size;
         rt->laidOut_ = true;
-        p.childPivot = rt->pivot;
+        p.childPivot = rt->pivot_;
       }
       p.carried = Vec3(0);
       if (holding) markHeld(*p.object, p.active = p.object->activeInHierarchy());
@@ -150,12 +166,13 @@ void UiSystem::layoutAt(World& world, bool opening) {
     for (auto& root : world.templates().roots()) {
       const auto* rt = root->get<RectTransform>();
       const Vec2 size = rt ? rt->sizeIn(Vec2(0)) : Vec2(0);
-      const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+      const Vec2 pivot = rt ? rt->pivot_ : Vec2(0.5f);
       for (auto& ch : root->children()) layoutTemplate(*ch, size, pivot);
     }
     live_ = true;
   }
   placing_ = false;
+  placedLayout_ = world.layoutVersion();  // the pass's own moves included
 }
 
 void UiSystem::layoutTemplate(Object& obj, Vec2 parentSize, Vec2 parentPivot) {
@@ -173,21 +190,21 @@ void UiSystem::place(Object& obj, RectTransform* rt, ObjectId parentId, Vec2 par
   Vec3 ownShift(0);
   if (rt) {
     // The pivot-weighted point between the anchors, in the parent's space (origin at its pivot).
-    const Vec2 anchor = glm::mix(rt->anchorMin, rt->anchorMax, rt->pivot);
+    const Vec2 anchor = glm::mix(rt->anchorMin_, rt->anchorMax_, rt->pivot_);
     const Vec2 ref = -parentPivot * parentSize + anchor * parentSize;
     const Vec3 local = obj.localPosition();
     Vec3 want = local;
     if (!rt->laidOut_ || rt->lastParent_ != parentId) {
       // Only the scene as loaded is placed; copies and code-made objects stay where they are.
       if (placing_ && !rt->laidOut_) {
-        want.x = ref.x + rt->anchoredPosition.x;
-        want.y = ref.y + rt->anchoredPosition.y;
+        want.x = ref.x + rt->anchoredPosition_.x;
+        want.y = ref.y + rt->anchoredPosition_.y;
       }
       rt->laidOut_ = true;
       rt->lastParent_ = parentId;
-    } else if (rt->anchoredPosition != rt->syncedAnchored_) {
-      want.x = ref.x + rt->anchoredPosition.x;  // code assigned anchoredPosition
-      want.y = ref.y + rt->anchoredPosition.y;
+    } else if (rt->anchoredPosition_ != rt->syncedAnchored_) {
+      want.x = ref.x + rt->anchoredPosition_.x;  // code assigned anchoredPosition
+      want.y = ref.y + rt->anchoredPosition_.y;
     } else if (ref != rt->lastAnchorRef_) {
       // The anchors moved (a resize): the object keeps its place relative to them, and so do
       // the tweens that move it and the objects below it.
@@ -200,9 +217,9 @@ void UiSystem::place(Object& obj, RectTransform* rt, ObjectId parentId, Vec2 par
     }
     if (want != local) obj.setLocalPosition(want);
     rt->lastAnchorRef_ = ref;
-    rt->anchoredPosition = rt->syncedAnchored_ = Vec2(want.x, want.y) - ref;
+    rt->anchoredPosition_ = rt->syncedAnchored_ = Vec2(want.x, want.y) - ref;
     childSize = rt->sizeIn(parentSize);
-    childPivot = rt->pivot;
+    childPivot = rt->pivot_;
   }
   if (live_ && (carried != Vec3(0) || ownShift != Vec3(0)))
     tweens_->shiftMoves(obj, carried, ownShift);
@@ -538,7 +555,7 @@ void UiSystem::appendText(const Node& n, const Text& t, UiDrawList& out) {
   layoutText(*a, shownText(t, source, size, *a), size.x, size.y, styleFor(t), glyphs_);
   const Vec3 pos = n.object->position();
   const Vec3 scale = n.object->lossyScale();
-  const Vec2 topLeft{-n.rect->pivot.x * size.x, (1 - n.rect->pivot.y) * size.y};
+  const Vec2 topLeft{-n.rect->pivot_.x * size.x, (1 - n.rect->pivot_.y) * size.y};
   const float angle = turnOf(*n.object);
   for (const GlyphQuad& g : glyphs_) {
     const float x0 = pos.x + (topLeft.x + g.x0) * scale.x;

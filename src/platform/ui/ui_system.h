@@ -4,8 +4,10 @@
 //   worldChanged  lays the new scene (and the inside of its templates) out before its creation
 //                 handlers run: anchoredPositions are applied once, so creation code sees final
 //                 rectangles and may move UI objects for good.
-//   dispatchUi    (frame step 2) lays out again (window resizes, resized parents), mirrors sliders
-//                 into their fill images, then handles the pointer and scripted clicks:
+//   dispatchUi    (frame step 2) lays out again (window resizes, resized parents; a frame in
+//                 which no rectangle field, UI object's transform, UI tree, canvas size or held
+//                 press changed skips it: see ObjectHost::layoutVersion), mirrors sliders into
+//                 their fill images, then handles the pointer and scripted clicks:
 //                 - a press on an interactable Slider (or inside one) holds it: the slider
 //                   follows the pointer across its rectangle until the release, and nothing
 //                   else takes that press;
@@ -120,8 +122,11 @@ class UiSystem : public FrameSystem {
   };
 
   // The canvases and placed_ of `world` as its trees stand now, rebuilt only when their shape
-  // (or a canvas's sort order) changed since the last pass.
-  void findTrees(World& world);
+  // (or a canvas's sort order) changed since the last pass; true when rebuilt.
+  bool findTrees(World& world);
+  // True when nothing the last pass read has changed since: no rectangle field, no move of an
+  // object with a rectangle (the world's layout version), no canvas size.
+  bool placedInputsKept(const World& world) const;
   void addTree(Object& obj, int parent);
   void layoutAt(World& world, bool opening);
   // Lays one object out in its parent's rectangle and gives the rectangle its children lay out
@@ -166,6 +171,8 @@ class UiSystem : public FrameSystem {
 
   std::vector<Object*> canvases_;
   std::vector<int> canvasOrders_;  // their sort orders when placed_ was built
+  std::vector<Vec2> canvasSizes_;  // their sizes at the last pass
+  uint64_t placedLayout_ = 0;      // the world's layout version after the last pass
   std::vector<Placed> placed_;
   const World* placedWorld_ = nullptr;  // whose trees placed_ holds, at which structure version
   uint64_t placedVersion_ = 0;

@@ -4,10 +4,27 @@
 
 namespace bc {
 
+namespace {
+
+void watchForLayout(Object& o) {
+  o.watchLayout();
+  if (o.host()) o.host()->layoutChanged();
+}
+
+}  // namespace
+
+void Canvas::onAttach() {
+  watchForLayout(object());
+}
+
 // --- RectTransform ---
 
+void RectTransform::onAttach() {
+  watchForLayout(object());
+}
+
 Vec2 RectTransform::sizeIn(Vec2 parentSize) const {
-  return sizeDelta + (anchorMax - anchorMin) * parentSize;
+  return sizeDelta_ + (anchorMax_ - anchorMin_) * parentSize;
 }
 
 Vec2 RectTransform::parentSize() const {
@@ -24,14 +41,14 @@ Vec2 RectTransform::size() const {
 }
 
 void RectTransform::setSize(Vec2 s) {
-  sizeDelta = s - (anchorMax - anchorMin) * parentSize();
+  setSizeDelta(s - (anchorMax_ - anchorMin_) * parentSize());
 }
 
 Vec2 RectTransform::worldMin() const {
   const Vec3 pos = object().position();
   const Vec3 scale = object().lossyScale();
   const Vec2 extent = size() * Vec2(scale.x, scale.y);
-  const Vec2 a = Vec2(pos.x, pos.y) - pivot * extent;
+  const Vec2 a = Vec2(pos.x, pos.y) - pivot_ * extent;
   return glm::min(a, a + extent);  // a negative scale flips the corners
 }
 
@@ -39,7 +56,7 @@ Vec2 RectTransform::worldMax() const {
   const Vec3 pos = object().position();
   const Vec3 scale = object().lossyScale();
   const Vec2 extent = size() * Vec2(scale.x, scale.y);
-  const Vec2 a = Vec2(pos.x, pos.y) - pivot * extent;
+  const Vec2 a = Vec2(pos.x, pos.y) - pivot_ * extent;
   return glm::max(a, a + extent);
 }
 

@@ -24,7 +24,7 @@
 //   parent is known only when it is copied.
 // - Copies, and objects made or re-parented by code, keep the position they have when the layout
 //   first sees them in their parent (the source's position, or where the code put them).
-// - Afterwards anchoredPosition holds the value of the last layout; assigning it moves the object
+// - Afterwards anchoredPosition holds the value of the last layout; setting it moves the object
 //   at the next layout.
 //
 // Clicks: a press and a release over the same enabled, interactable Button (the topmost hit in
@@ -50,6 +50,7 @@
 #include "platform/image/picture.h"
 #include "platform/math/vec.h"
 #include "platform/object/component.h"
+#include "platform/object/object_host.h"
 #include "platform/scene/fields.h"
 
 namespace bc {
@@ -74,14 +75,28 @@ class Canvas : public Component {
   int sortOrder = 0;  // canvases draw in ascending order; equal orders in tree order
   // The canvas size the layout used last (width 1080, height from the window's aspect).
   Vec2 size{1080, 1920};
+
+  // A new canvas is a new UI tree: its objects watch for layout from now on.
+  void onAttach() override;
 };
 
+// Its fields are set through setters, which tell the host (ObjectHost::layoutVersion), and so
+// do moves of its object: a layout pass that sees nothing told skips the tree.
 class RectTransform : public Component {
  public:
-  Vec2 anchorMin{0.5f}, anchorMax{0.5f};
-  Vec2 pivot{0.5f};
-  Vec2 sizeDelta{100, 100};
-  Vec2 anchoredPosition{0};
+  Vec2 anchorMin() const { return anchorMin_; }
+  Vec2 anchorMax() const { return anchorMax_; }
+  Vec2 pivot() const { return pivot_; }
+  Vec2 sizeDelta() const { return sizeDelta_; }
+  Vec2 anchoredPosition() const { return anchoredPosition_; }
+  void setAnchorMin(Vec2 v) { anchorMin_ = v, changed(); }
+  void setAnchorMax(Vec2 v) { anchorMax_ = v, changed(); }
+  void setAnchors(Vec2 min, Vec2 max) { anchorMin_ = min, anchorMax_ = max, changed(); }
+  void setPivot(Vec2 v) { pivot_ = v, changed(); }
+  void setSizeDelta(Vec2 v) { sizeDelta_ = v, changed(); }
+  void setAnchoredPosition(Vec2 v) { anchoredPosition_ = v, changed(); }
+
+  void onAttach() override;
 
   // The size in canvas units, from sizeDelta and the parent's current size.
   Vec2 size() const;
@@ -105,6 +120,14 @@ class RectTransform : public Component {
 
  private:
   friend class UiSystem;
+  void changed() {
+    if (ObjectHost* h = attached() ? object().host() : nullptr) h->layoutChanged();
+  }
+
+  Vec2 anchorMin_{0.5f}, anchorMax_{0.5f};
+  Vec2 pivot_{0.5f};
+  Vec2 sizeDelta_{100, 100};
+  Vec2 anchoredPosition_{0};
   Vec2 lastAnchorRef_{0};    // anchor point in the parent at the last layout
   Vec2 syncedAnchored_{0};   // anchoredPosition as the last layout wrote it
   ObjectId lastParent_ = 0;  // the parent of the last layout: a new one starts afresh

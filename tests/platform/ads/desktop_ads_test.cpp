@@ -169,7 +169,7 @@ TEST_F(DesktopAdsTest, BackdropKeepsClicksFromTheGameBelow) {
   bc::Object& game = t.world().createObject("Game");
   game.add<bc::Canvas>();
   bc::Object& play = t.world().createObject("Play", &game);
-  play.add<bc::RectTransform>().sizeDelta = {1080, 1920};
+  play.add<bc::RectTransform>().setSizeDelta({1080, 1920});
   play.add<bc::UiImage>();
   int clicks = 0;
   play.add<bc::Button>().addListener([&] { ++clicks; });

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/object/object.h"
@@ -163,6 +165,119 @@ TEST_F(TransformTest, WorldPositionsUnderAParentThatChangedUseItsNewPose) {
     SCOPED_TRACE(how);
     expectNear(child.position(), {1, 2, 3});
     expectNear(parent.transformPoint(child.localPosition()), {1, 2, 3});
+  }
+}
+
+// Poses are cached down a chain g -> p -> c (translations only: c's world position is the sum of
+// the local ones). However the caches stand when something changes (read or not, moved twice,
+// handed to a new parent by its host), every pose read afterwards is the new one.
+TEST_F(TransformTest, PosesReadAfterAnyChangeAreTheNewOnes) {
+  using Step = void (*)(bc::World&, bc::Object & g, bc::Object & p, bc::Object & c);
+  const std::pair<const char*, Step> cases[] = {
+      {"the parent moved twice before any read",
+       [](bc::World&, bc::Object&, bc::Object& p, bc::Object&) {
+         p.setLocalPosition({1, 0, 0});
+         p.setLocalPosition({2, 0, 0});
+       }},
+      {"the parent's pose read, then the grandparent moved",
+       [](bc::World&, bc::Object& g, bc::Object& p, bc::Object&) {
+         (void)p.position();
+         g.setLocalPosition({0, 3, 0});
+       }},
+      {"the grandparent moved, the parent read, the parent moved",
+       [](bc::World&, bc::Object& g, bc::Object& p, bc::Object&) {
+         g.setLocalPosition({0, 0, 4});
+         (void)p.position();
+         p.setLocalPosition({5, 0, 0});
+       }},
+      {"the child handed by its host to a parent moved but not yet read, which moves again",
+       [](bc::World& w, bc::Object&, bc::Object& p, bc::Object& c) {
+         bc::Object& other = w.createObject("o");
+         other.setLocalPosition({0, 7, 0});
+         other.adoptChild(p.releaseChild(&c));
+         other.setLocalPosition({0, 8, 0});
+       }},
+      {"the child moved under a parent with a stale pose, keeping its local values",
+       [](bc::World& w, bc::Object&, bc::Object&, bc::Object& c) {
+         bc::Object& other = w.createObject("o");
+         other.setLocalPosition({0, 0, 9});
+         c.setParent(&other, false);
+         other.setLocalPosition({0, 0, 10});
+       }},
+  };
+  for (const auto& [what, step] : cases) {
+    SCOPED_TRACE(what);
+    bc::Object& g = world.createObject("g");
+    bc::Object& p = world.createObject("p", &g);
+    bc::Object& c = world.createObject("c", &p);
+    c.setLocalPosition({0.5f, 0.25f, 0.125f});
+    (void)c.position();
+    (void)c.inverseTransformPoint(Vec3(0));  // every cache of the chain filled
+    step(world, g, p, c);
+    Vec3 sum(0);
+    for (const bc::Object* o = &c; o; o = o->parent()) sum += o->localPosition();
+    EXPECT_EQ(c.position(), sum);
+    expectNear(c.inverseTransformPoint(sum), Vec3(0));
+    EXPECT_EQ(c.parent()->position(), sum - c.localPosition());
+  }
+}
+
+// An object that watches for layout moves its host's layout version on every change a UI layout
+// reads, and only then; an object that does not watch moves it never.
+TEST_F(TransformTest, AnObjectWatchedForLayoutTellsItsHostOfWhatALayoutReads) {
+  struct Tag : bc::Component {};
+  using Change = void (*)(bc::World&, bc::Object&);
+  struct Case {
+    const char* what;
+    Change change;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"moved",
+       [](bc::World&, bc::Object& o) {
+         o.setLocalPosition({1, 2, 3});
+       },
+       true},
+      {"moved in world space",
+       [](bc::World&, bc::Object& o) {
+         o.setPosition({1, 2, 3});
+       },
+       true},
+      {"turned",
+       [](bc::World&, bc::Object& o) {
+         o.setEuler({0, 0, 30});
+       },
+       true},
+      {"scaled",
+       [](bc::World&, bc::Object& o) {
+         o.setLocalScale({2, 2, 2});
+       },
+       true},
+      {"a child added", [](bc::World& w, bc::Object& o) { w.createObject("k", &o); }, true},
+      {"a child given away", [](bc::World&, bc::Object& o) { o.child(0)->setParent(nullptr); },
+       true},
+      {"moved to another parent",
+       [](bc::World& w, bc::Object& o) { o.setParent(&w.createObject("n")); }, true},
+      {"a component attached", [](bc::World&, bc::Object& o) { o.add<Tag>(); }, true},
+      {"destroyed", [](bc::World&, bc::Object& o) { o.destroy(); }, true},
+      {"hidden", [](bc::World&, bc::Object& o) { o.setActive(false); }, false},
+      {"renamed", [](bc::World&, bc::Object& o) { o.setName("x"); }, false},
+      {"its child moved",
+       [](bc::World&, bc::Object& o) {
+         o.child(0)->setLocalPosition({4, 5, 6});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const bool watched : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (watched ? ", watched" : ", not watched"));
+      bc::Object& o = world.createObject("o");
+      world.createObject("kid", &o);
+      if (watched) o.watchLayout();
+      const uint64_t before = world.layoutVersion();
+      c.change(world, o);
+      EXPECT_EQ(world.layoutVersion() != before, watched && c.moves);
+    }
   }
 }
 

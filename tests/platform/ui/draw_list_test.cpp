@@ -175,6 +175,23 @@ TEST_F(DrawListTest, ChineseTextBecomesGlyphQuadsInsideItsRectangle) {
   const auto& half = draw().quads;
   ASSERT_EQ(half.size(), 6u);
   EXPECT_NEAR(half.back().max.x - half.front().min.x, wide / 2, 0.5f);
+
+  // Frames in which nothing was moved or resized are not laid out again, yet a new text, and a
+  // box narrowed for a cut text, show at the next drawing.
+  t.frames(3);
+  auto& text = get<bc::Text>("/Canvas/Label");
+  text.text = "获得星数：12";
+  EXPECT_EQ(draw().quads.size(), 7u);
+  text.ellipsis = true;
+  text.wrap = false;
+  t.frames(3);
+  rect("/Canvas/Label").setSizeDelta({150, 100});
+  t.frames(1);
+  const auto& cut = draw().quads;
+  ASSERT_FALSE(cut.empty());
+  EXPECT_LT(cut.size(), 7u);
+  EXPECT_LE(cut.back().max.x, 100 + 75 * 0.5f) << "inside the narrowed box, at half scale";
+  EXPECT_EQ(text.shownText().substr(text.shownText().size() - 3), "\u2026");
 }
 
 TEST_F(DrawListTest, ScrollContentIsClippedToTheViewport) {

@@ -1,4 +1,6 @@
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ struct LayoutTest : bctest::UiFixture {
     EXPECT_EQ(get<bc::Canvas>("/Canvas").size, Vec2(1080, h));
     EXPECT_EQ(rect("/Canvas/Top").worldMin(), Vec2(-100, top - 150));
     EXPECT_EQ(rect("/Canvas/Top").worldMax(), Vec2(100, top - 50));
-    EXPECT_EQ(rect("/Canvas/Top").anchoredPosition, Vec2(0, -50));
+    EXPECT_EQ(rect("/Canvas/Top").anchoredPosition(), Vec2(0, -50));
     EXPECT_EQ(rect("/Canvas/Fill").size(), Vec2(1040, h - 40));
     EXPECT_EQ(rect("/Canvas/Fill").worldMin(), Vec2(-520, bottom + 20));
     EXPECT_EQ(rect("/Canvas/Corner").worldMax().x, 530);
@@ -79,21 +81,21 @@ TEST_F(LayoutTest, MovesAndResizesByCodeAreKept) {
   EXPECT_EQ(rect("/Canvas/Corner/Inner").size(), Vec2(300, 200)) << "children see it at once";
   t.frames(2);
   EXPECT_EQ(top.position().y, 960 - 60);
-  EXPECT_EQ(rect("/Canvas/Top").anchoredPosition, Vec2(0, -60));
+  EXPECT_EQ(rect("/Canvas/Top").anchoredPosition(), Vec2(0, -60));
   EXPECT_EQ(rect("/Canvas/Corner").worldMax(), Vec2(530, -960 + 210));
 
   ui.setWindowSize(1080, 2400);
   t.frames(1);
   EXPECT_EQ(top.position().y, 1200 - 60) << "the move rides along with the anchor";
   // Assigning anchoredPosition places the object relative to its anchor.
-  rect("/Canvas/Top").anchoredPosition = {30, -100};
+  rect("/Canvas/Top").setAnchoredPosition({30, -100});
   t.frames(1);
   EXPECT_EQ(top.position(), Vec3(30, 1100, 0));
 
   // A stretched axis: setSize widens the part beyond the stretch.
   rect("/Canvas/Fill").setSize({1000, 500});
   EXPECT_EQ(rect("/Canvas/Fill").size(), Vec2(1000, 500));
-  EXPECT_EQ(rect("/Canvas/Fill").sizeDelta, Vec2(-80, 500 - 2400));
+  EXPECT_EQ(rect("/Canvas/Fill").sizeDelta(), Vec2(-80, 500 - 2400));
 }
 
 // Notice-list style: rows copied from a template under a content rectangle and placed by code.
@@ -178,9 +180,30 @@ constexpr const char* kPagesScene = R"({"objects": [
       "anchorMax": [0.5, 1], "pivot": [0.5, 1], "sizeDelta": [600, 400],
       "anchoredPosition": [0, -200]}]}]}]})";
 
-// The layout keeps what it knows of the trees between frames: whatever code does to them after
-// the scene opened (hidden pages, new parents, new objects, new canvases) is laid out as it
-// happens.
+// Every UI object of the world: where it is and what its rectangle says.
+std::string describeUi(const bc::World& w) {
+  std::ostringstream out;
+  out.precision(9);
+  const std::function<void(const bc::Object&)> add = [&](const bc::Object& o) {
+    const Vec3 p = o.localPosition();
+    out << o.path() << " at " << p.x << "," << p.y << "," << p.z;
+    if (const auto* rt = o.get<bc::RectTransform>()) {
+      const Vec2 a = rt->anchoredPosition(), lo = rt->worldMin(), hi = rt->worldMax();
+      out << " anchored " << a.x << "," << a.y << " from " << lo.x << "," << lo.y << " to " << hi.x
+          << "," << hi.y;
+    }
+    out << "\n";
+    for (auto& ch : o.children()) add(*ch);
+  };
+  for (auto& r : w.roots())
+    if (r->get<bc::Canvas>()) add(*r);
+  return out.str();
+}
+
+// The layout keeps what it knows of the trees between frames and skips frames in which nothing it
+// reads changed: whatever code does to them after the scene opened (hidden pages, new parents,
+// new objects, new canvases, tweens, fields set) is laid out as it happens, as a layout of the
+// whole world from scratch would have it.
 TEST_F(LayoutTest, ChangesMadeByCodeAfterOpeningAreLaidOut) {
   struct Case {
     const char* name;
@@ -190,13 +213,13 @@ TEST_F(LayoutTest, ChangesMadeByCodeAfterOpeningAreLaidOut) {
   const auto addRect = [](bc::World& w, const char* name, bc::Object* parent, Vec2 anchor) {
     bc::Object& o = w.createObject(name, parent);
     auto& rt = o.add<bc::RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
+    rt.setAnchors(anchor, anchor);
     return &o;
   };
   const Case cases[] = {
       {"anchoredPosition written inside a hidden page, then the page shown",
        [](LayoutTest& f, bc::World&) -> bc::Object& {
-         f.rect("/Canvas/Page/Badge").anchoredPosition = {-50, -70};
+         f.rect("/Canvas/Page/Badge").setAnchoredPosition({-50, -70});
          f.t.frames(1);
          f.t.obj("/Canvas/Page").setActive(true);
          f.t.frames(1);
@@ -217,7 +240,7 @@ TEST_F(LayoutTest, ChangesMadeByCodeAfterOpeningAreLaidOut) {
          bc::Object& badge = f.t.obj("/Canvas/Page/Badge");
          badge.setParent(&f.t.obj("/Canvas/Panel"), true);
          f.t.frames(1);
-         f.rect("/Canvas/Panel/Badge").anchoredPosition = {0, 0};
+         f.rect("/Canvas/Panel/Badge").setAnchoredPosition({0, 0});
          f.t.frames(1);
          return badge;  // in the panel's top-right corner
        },
@@ -245,13 +268,102 @@ TEST_F(LayoutTest, ChangesMadeByCodeAfterOpeningAreLaidOut) {
          return bar;
        },
        {0, 900 + 240, 0}},
+      {"a tree made by code that becomes a canvas, its child anchored to the top edge, then "
+       "the window resized",
+       [addRect](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& tree = w.createObject("Late");
+         bc::Object& bar = *addRect(w, "Bar", &tree, {0.5f, 1});
+         bar.setLocalPosition({0, 900, 0});
+         f.t.frames(1);
+         tree.add<bc::Canvas>();
+         f.t.frames(1);
+         EXPECT_EQ(f.get<bc::Canvas>("/Late").size, Vec2(1080, 1920));
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(1);
+         return bar;
+       },
+       {0, 900 + 240, 0}},
+      {"a canvas made by code and destroyed again, then the window resized",
+       [addRect](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& canvas = w.createObject("Late");
+         canvas.add<bc::Canvas>().sortOrder = -1;
+         addRect(w, "Bar", &canvas, {0.5f, 1});
+         f.t.frames(2);
+         canvas.destroy();
+         f.t.frames(2);
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(1);
+         return f.t.obj("/Canvas/Panel");
+       },
+       {0, 760 + 240, 0}},
+      {"a move tween on the panel, then the window resized",
+       [](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& panel = f.t.obj("/Canvas/Panel");
+         w.tweens().move(panel, {100, 710, 0}, {.time = 0.25f, .ease = bc::Ease::Linear});
+         f.t.frames(30);
+         EXPECT_EQ(f.rect("/Canvas/Panel").anchoredPosition(), Vec2(100, -250));
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(1);
+         return panel;
+       },
+       {100, 710 + 240, 0}},
+      {"the panel's anchors set to the bottom edge: it keeps its offset and follows that edge",
+       [](LayoutTest& f, bc::World&) -> bc::Object& {
+         f.rect("/Canvas/Panel").setAnchors({0.5f, 0}, {0.5f, 0});
+         f.t.frames(1);
+         EXPECT_EQ(f.t.obj("/Canvas/Panel").position().y, -960 - 200);
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(1);
+         return f.t.obj("/Canvas/Panel");
+       },
+       {0, -1200 - 200, 0}},
+      {"the panel's pivot moved to its bottom: a child anchored to its centre moves up",
+       [addRect](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& dot = *addRect(w, "Dot", &f.t.obj("/Canvas/Panel"), {0.5f, 0.5f});
+         dot.setLocalPosition({0, -200, 0});  // the panel's centre, below its top pivot
+         f.t.frames(2);
+         f.rect("/Canvas/Panel").setPivot({0.5f, 0});
+         f.t.frames(1);
+         return dot;  // at the centre still: 200 above the pivot, now the panel's bottom
+       },
+       {0, 760 + 200, 0}},
+      {"the canvas's reference size halved",
+       [](LayoutTest& f, bc::World&) -> bc::Object& {
+         f.get<bc::Canvas>("/Canvas").referenceSize = {540, 960};
+         f.t.frames(1);
+         EXPECT_EQ(f.get<bc::Canvas>("/Canvas").size, Vec2(540, 960));
+         return f.t.obj("/Canvas/Panel");  // the top edge came down from 960 to 480
+       },
+       {0, 760 - 480, 0}},
+      {"the panel shown again after its size and the window changed while it was hidden",
+       [addRect](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& tag = *addRect(w, "Tag", &f.t.obj("/Canvas/Panel"), {0.5f, 0});
+         tag.setLocalPosition({0, -350, 0});
+         f.t.frames(1);
+         f.t.obj("/Canvas/Panel").setActive(false);
+         f.t.frames(2);
+         f.rect("/Canvas/Panel").setSizeDelta({600, 500});
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(2);
+         f.t.obj("/Canvas/Panel").setActive(true);
+         f.t.frames(1);
+         return tag;  // 50 above the bottom edge of the taller panel, which rose with the top
+       },
+       {0, 760 + 240 - 500 + 50, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.setWindowSize(1080, 1920);
     bc::World& w = load(kPagesScene);
-    t.frames(1);
+    t.frames(3);
     EXPECT_EQ(c.change(*this, w).position(), c.expected);
+    // A layout that knew nothing of earlier frames finds everything where it is.
+    const std::string seen = describeUi(w);
+    const Vec2 canvas = get<bc::Canvas>("/Canvas").size;
+    bc::UiSystem fresh;
+    fresh.setWindowSize(static_cast<int>(canvas.x), static_cast<int>(canvas.y));
+    fresh.layout(w);
+    EXPECT_EQ(describeUi(w), seen);
   }
 }
 
