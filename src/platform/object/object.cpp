@@ -176,14 +176,13 @@ void Object::invalidateSubtree() {
 
 void Object::transformChanged() {
   invalidateSubtree();
-  if (!host_) return;
-  layoutChanged();
-  host_->transformChanged(*this);
+  if (host_) host_->transformChanged(*this);
 }
 
 void Object::setLocalPosition(Vec3 p) {
   localPos_ = p;
   transformChanged();
+  layoutChanged();  // a turn or a scale moves nothing a layout places
 }
 
 void Object::setLocalRotation(Quat q) {

@@ -88,7 +88,7 @@ class Object {
   Vec3 inverseTransformPoint(Vec3 world) const;
   const Mat4& worldToLocal() const;
   // From now on the host's layoutVersion moves whenever this object changes in a way a UI layout
-  // reads: its local transform, a child added or removed, a component attached, its parent
+  // reads: its local position, a child added or removed, a component attached, its parent
   // changed, its destruction asked for. Set for the objects of UI trees (it stays set).
   void watchLayout() { layoutWatched_ = true; }
   bool layoutWatched() const { return layoutWatched_; }

@@ -51,7 +51,7 @@ class ObjectHost {
   uint64_t structureVersion() const { return structureVersion_; }
   void structureChanged() { ++structureVersion_; }
   // Moves whenever something a UI layout reads may have changed: a rectangle's field set through
-  // its setters, or the local transform of an object that watches for layout (Object::watchLayout).
+  // its setters, or the local position of an object that watches for layout (Object::watchLayout).
   // A pass that finds this and the structure version unchanged has nothing to lay out again.
   uint64_t layoutVersion() const { return layoutVersion_; }
   void layoutChanged() { ++layoutVersion_; }

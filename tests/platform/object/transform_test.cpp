@@ -247,12 +247,12 @@ TEST_F(TransformTest, AnObjectWatchedForLayoutTellsItsHostOfWhatALayoutReads) {
        [](bc::World&, bc::Object& o) {
          o.setEuler({0, 0, 30});
        },
-       true},
+       false},
       {"scaled",
        [](bc::World&, bc::Object& o) {
          o.setLocalScale({2, 2, 2});
        },
-       true},
+       false},
       {"a child added", [](bc::World& w, bc::Object& o) { w.createObject("k", &o); }, true},
       {"a child given away", [](bc::World&, bc::Object& o) { o.child(0)->setParent(nullptr); },
        true},
