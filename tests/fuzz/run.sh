@@ -11,7 +11,7 @@ seconds="${2:-20}"
 shift $(( $# >= 2 ? 2 : 1 ))
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(scene_loader stage_description notice_json toml_config picture input_script stage_records song_import)
+  harnesses=(scene_loader stage_description notice_json toml_config picture input_script stage_records song_import json_parts)
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -207,34 +207,48 @@ void ClipStream::decode(const Plan& plan, bool loop, DecodePool* pool) {
   }
 }
 
-void ClipStream::commit(const Plan& plan, bool loop) {
-  std::lock_guard lock(ringLock_);
-  if (plan.generation != generation_) {
+void ClipStream::commit(const Plan& plan, bool loop, std::mutex* readers) {
+  const auto lockReaders = [readers] {
+    return readers ? std::unique_lock(*readers) : std::unique_lock<std::mutex>();
+  };
+  std::int64_t n = 0, at = 0;
+  std::uint32_t generation = 0;
+  {
+    const auto r = lockReaders();
+    std::lock_guard lock(ringLock_);
+    if (plan.generation != generation_) {
+      decoded_ = 0;
+      return;
+    }
+    if (plan.reset) {
+      head_ = 0;
+      start_ = plan.from;
+      count_ = 0;
+    }
+    n = decoded_;
     decoded_ = 0;
-    return;
+    if (n <= 0) return;
+    if (const std::int64_t drop = count_ + n - capacity_; drop > 0) {
+      head_ = (head_ + drop) % capacity_;
+      start_ += drop;
+      if (start_ >= frames_ && loop) start_ %= frames_;
+      count_ -= drop;
+    }
+    at = (head_ + count_) % capacity_;
+    generation = generation_;
   }
-  if (plan.reset) {
-    head_ = 0;
-    start_ = plan.from;
-    count_ = 0;
-  }
-  const std::int64_t n = decoded_;
-  decoded_ = 0;
-  if (n <= 0) return;
-  if (const std::int64_t drop = count_ + n - capacity_; drop > 0) {
-    head_ = (head_ + drop) % capacity_;
-    start_ += drop;
-    if (start_ >= frames_ && loop) start_ %= frames_;
-    count_ -= drop;
-  }
+  // The frames past the ring's count, which no reader looks at; every other writer of the ring
+  // holds decoding() as the caller does, so nothing else writes them meanwhile.
   const auto ch = static_cast<std::int64_t>(channels_);
   for (std::int64_t i = 0; i < n;) {
-    const std::int64_t at = (head_ + count_) % capacity_;
     const std::int64_t run = std::min(n - i, capacity_ - at);
     std::copy_n(scratch_.get() + i * ch, run * ch, ring_.get() + at * ch);
-    count_ += run;
+    at = (at + run) % capacity_;
     i += run;
   }
+  const auto r = lockReaders();
+  std::lock_guard lock(ringLock_);
+  if (generation_ == generation) count_ += n;  // else cleared meanwhile
 }
 
 std::int64_t ClipStream::readable(std::int64_t frame, bool loop, const float** data) const {

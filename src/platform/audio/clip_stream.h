@@ -4,12 +4,13 @@
 // The ring holds a run of consecutive frames as the voice will play them: offset i is clip frame
 // (start + i), wrapping to the clip's start for a looping voice. Filling it is three steps so the
 // decoding itself runs outside the mixer's lock: plan() (mixer lock) says which frames to decode,
-// decode() (no mixer lock) decodes them into scratch, commit() (mixer lock) appends them, dropping
-// the oldest frames beyond the capacity. Whoever fills it (the mixer's decoder thread, or the main
-// thread when the spectrum needs frames the decoder has not reached) holds decoding() throughout,
-// taken before the mixer's lock. mix() only reads, under the mixer's lock: it never decodes and
-// never waits for the decoder. The ring is always a true run of the clip's frames, so a fill
-// planned before the voice moved or was cued elsewhere commits harmlessly.
+// decode() (no mixer lock) decodes them into scratch, commit() appends them, dropping the oldest
+// frames beyond the capacity (taking the mixer's lock itself, only around the bookkeeping). Whoever
+// fills it (the mixer's decoder thread, or the main thread when the spectrum needs frames the
+// decoder has not reached) holds decoding() throughout, taken before the mixer's lock. mix() only
+// reads, under the mixer's lock: it never decodes and never waits for the decoder. The ring is
+// always a true run of the clip's frames, so a fill planned before the voice moved or was cued
+// elsewhere commits harmlessly.
 //
 // A long fill (a device faster than real time keeps seconds ahead) is cut into parts decoded at
 // once on a DecodePool, each by a decoder of its own seeked to its first frame; vorbisfile's seek
@@ -63,7 +64,10 @@ class ClipStream {
             std::int64_t maxFrames) const;
   // Decodes the plan's frames into scratch, in parts on `pool` when it is long enough.
   void decode(const Plan& plan, bool loop, DecodePool* pool = nullptr);
-  void commit(const Plan& plan, bool loop);
+  // Appends the decoded frames. `readers` is the lock the ring's readers other than
+  // copyChannel() hold (the mixer's): taken only to drop the frames the fill replaces and then to
+  // show the new ones, not while they are copied in, so a long fill holds up no reader.
+  void commit(const Plan& plan, bool loop, std::mutex* readers = nullptr);
   // Forgets the ring (the loop flag changed, so its wrapped part may be wrong); a fill planned
   // before is dropped at its commit.
   void clear() {

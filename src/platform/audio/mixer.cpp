@@ -500,8 +500,7 @@ bool Mixer::feed(std::size_t slot, std::int64_t ahead, bool onlyHeard) {
   }
   if (plan.frames == 0 && !plan.reset) return false;
   stream->decode(plan, loop, onlyHeard ? decodePool_.get() : nullptr);
-  std::lock_guard lock(mutex_);
-  stream->commit(plan, loop);
+  stream->commit(plan, loop, &mutex_);
   return plan.frames > 0;
 }
 
@@ -588,38 +587,43 @@ void Mixer::runFeeder() {
 
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
   const Clock::time_point now = Clock::now();
-  SpectrumJob job;
+  // Plain pointers: only this thread replaces or drops a voice's clip and stream, so they stay
+  // alive through this call without touching their shared counts.
+  SpectrumSource source;
   {
     std::lock_guard lock(mutex_);
     Voice* v = find(id);
     if (v && v->clip && audible(*v, now)) {
       v->spectrumRead = true;
       spectrumVoice_ = id;
-      job = {{id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume},
-             v->clip,
-             v->stream,
-             v->loop};
+      source = {{id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume},
+                v->clip.get(),
+                v->stream.get(),
+                v->loop};
     }
   }
-  if (!job.clip) {
+  if (!source.clip) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
   // Foreseen by the analyser thread, or read already this frame (several bars read the same
   // music): taken as it is. Otherwise computed here, never waited for: the thread may be
-  // descheduled, or on this very key. The analyser's lock is not held meanwhile, so the thread
-  // goes on with the spectra after this one.
+  // descheduled, or on this very key, and it may be descheduled holding its lock, which is why
+  // the lock is only tried. It is not held meanwhile, so the thread goes on with the next ones.
   {
-    std::lock_guard analyserLock(analyserMutex_);
-    if (const SpectrumResult* result = resultFor(job.key)) {
-      std::copy(result->bins.begin(), result->bins.end(), out.begin());
-      return;
+    std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
+    if (analyserLock.owns_lock()) {
+      if (const SpectrumResult* result = resultFor(source.key)) {
+        std::copy(result->bins.begin(), result->bins.end(), out.begin());
+        return;
+      }
     }
   }
-  gatherSpectrumInput(job, spectrumInput_);
-  analyser_->analyse(spectrumInput_, job.key.gain, out);
-  std::lock_guard analyserLock(analyserMutex_);
-  SpectrumResult& fresh = freshResult(job.key);
+  gatherSpectrumInput(source, spectrumInput_);
+  analyser_->analyse(spectrumInput_, source.key.gain, out);
+  std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
+  if (!analyserLock.owns_lock()) return;
+  SpectrumResult& fresh = freshResult(source.key);
   std::copy(out.begin(), out.end(), fresh.bins.begin());
 }
 
@@ -648,7 +652,7 @@ Mixer::SpectrumResult& Mixer::freshResult(const SpectrumKey& key) {
 
 // Fills `input` with channel 0 of the window that ends at the job's frame. Takes the locks it needs
 // itself (the ring's; the decoding and mixer locks only to decode), so it runs on either thread.
-void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) {
+void Mixer::gatherSpectrumInput(const SpectrumSource& job, std::span<float> input) {
   constexpr auto kWindow = static_cast<std::int64_t>(SpectrumAnalyser::kWindow);
   const AudioClip& clip = *job.clip;
   const std::int64_t end = std::min(job.key.endFrame, static_cast<std::int64_t>(clip.frames()));
@@ -683,8 +687,7 @@ void Mixer::gatherSpectrumInput(const SpectrumJob& job, std::span<float> input) 
   }
   if (plan.frames > 0 || plan.reset) {
     stream.decode(plan, job.loop);
-    std::lock_guard lock(mutex_);
-    stream.commit(plan, job.loop);
+    stream.commit(plan, job.loop, &mutex_);
   }
   gather();  // what is still missing cannot be decoded: silence
 }
@@ -694,35 +697,46 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
   (void)ahead;
   return;
 #endif
+  SpectrumJob released;  // a finished run's clip, let go after both locks
+  // Only tried, so a thread descheduled holding it never stalls the frame: this frame's read
+  // then computes its spectrum itself, and the next pump hands on the run.
+  std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
+  if (!analyserLock.owns_lock()) return;
   SpectrumJob next;
+  bool onRun = false;
   {
     std::lock_guard lock(mutex_);
     const Voice* v = find(spectrumVoice_);
-    // A real device's position moves between now and the read: nothing to foresee.
-    if (timed_ || !v || !v->clip || !v->spectrumRead || !audible(*v, Clock::now())) return;
-    next = {{spectrumVoice_, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, Clock::now())),
-             v->volume},
-            v->clip,
-            v->stream,
-            v->loop};
+    // A real device's position moves between now and the read: nothing to foresee. Untimed, the
+    // position does not depend on the clock.
+    if (timed_ || !v || !v->clip || !v->spectrumRead || !audible(*v, {})) return;
+    next.key = {spectrumVoice_, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, {})),
+                v->volume};
+    next.loop = v->loop;
+    // Where this frame stands on the run the thread computes: step k of it, when the voice moved
+    // as foreseen.
+    if (run_ && run_->clip) {
+      SpectrumKey base = run_->key;
+      const std::int64_t moved = next.key.endFrame - base.endFrame;
+      base.endFrame = next.key.endFrame;
+      onRun = base == next.key && run_->loop == next.loop && runStep_ > 0 && ahead == runStep_ &&
+              moved >= 0 && moved % runStep_ == 0;
+    }
+    // Only a new run holds on to what it reads: a steady frame touches no shared counts.
+    if (!onRun) {
+      next.clip = v->clip;
+      next.stream = v->stream;
+    }
   }
-  std::lock_guard analyserLock(analyserMutex_);
   if (!analyserThread_.joinable()) {
     backgroundAnalyser_ = std::make_unique<SpectrumAnalyser>();
     backgroundInput_.resize(SpectrumAnalyser::kWindow);
     run_ = std::make_unique<SpectrumJob>();
     analyserThread_ = std::thread(&Mixer::runAnalyser, this);
   }
-  // Where this frame stands on the run the thread computes: step k of it, when the voice moved as
-  // foreseen.
-  SpectrumKey base = run_->key;
-  const std::int64_t moved = next.key.endFrame - base.endFrame;
-  base.endFrame = next.key.endFrame;
-  const bool onRun = run_->clip && base == next.key && run_->loop == next.loop && runStep_ > 0 &&
-                     ahead == runStep_ && moved >= 0 && moved % runStep_ == 0;
   bool wake = false;
   if (onRun) {
-    const std::int64_t k = moved / runStep_;
+    const std::int64_t k = (next.key.endFrame - run_->key.endFrame) / runStep_;
     // A thread left behind skips to the next pump's: this one's read comes too soon to wait for.
     runNext_ = std::max(runNext_, k + 1);
     // Woken only when its lead runs short, so a steady run costs a wake every few frames.
@@ -730,6 +744,7 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
     runUntil_ = k + kForesee;
   } else {
     // A new run: this frame's spectrum and the next pump's; further once it proves foreseeable.
+    released = std::move(*run_);
     *run_ = std::move(next);
     runStep_ = ahead;
     runNext_ = 0;
@@ -762,7 +777,7 @@ void Mixer::runAnalyser() {
     job.stream = run_->stream;
     job.loop = run_->loop;
     lock.unlock();
-    gatherSpectrumInput(job, backgroundInput_);
+    gatherSpectrumInput({job.key, job.clip.get(), job.stream.get(), job.loop}, backgroundInput_);
     backgroundAnalyser_->analyse(backgroundInput_, job.key.gain, backgroundSpectrum_);
     lock.lock();
     freshResult(job.key).bins = backgroundSpectrum_;

@@ -46,9 +46,11 @@
 // same number of samples, the thread computes the spectra of the next few pumps ahead of them and
 // sleeps once it is kForesee pumps ahead, woken when its lead has halved; so a steady headless
 // frame finds its spectrum computed and neither side spins. A read whose spectrum is not in hand
-// (not foreseen, or still being computed) computes it itself, without waiting. Results are kept
-// by key, so repeated reads at one position analyse once. The values are the same either way: a
-// spectrum depends only on the clip, the position and the volume.
+// (not foreseen, or still being computed) computes it itself, without waiting; the frame's side
+// only tries the analyser's lock, so a thread descheduled holding it costs a recomputed spectrum,
+// never a stall. Results are kept by key, so repeated reads at one position analyse once. The
+// values are the same either way: a spectrum depends only on the clip, the position and the
+// volume.
 //
 // Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
 // a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
@@ -82,8 +84,9 @@ namespace bc {
 
 class SpectrumAnalyser;
 namespace audio_detail {
+class ClipStream;
 class DecodePool;
-}
+}  // namespace audio_detail
 
 class Mixer {
  public:
@@ -213,7 +216,14 @@ class Mixer {
     bool operator==(const SpectrumKey&) const = default;
   };
   struct SpectrumJob;
-  void gatherSpectrumInput(const SpectrumJob& job, std::span<float> input);
+  // What a spectrum reads, held alive by its caller.
+  struct SpectrumSource {
+    SpectrumKey key;
+    const AudioClip* clip = nullptr;
+    audio_detail::ClipStream* stream = nullptr;
+    bool loop = false;
+  };
+  void gatherSpectrumInput(const SpectrumSource& job, std::span<float> input);
   void runAnalyser();
   std::mutex analyserMutex_;
   std::unique_ptr<SpectrumAnalyser> analyser_;  // the reader's

@@ -37,6 +37,9 @@ struct Symbol {
   const char* name;
   Fn Calls::*slot;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class Calls, class Fn>
+Symbol(const char*, Fn Calls::*) -> Symbol<Calls, Fn>;
 
 // What opening gave: the calls, or why they cannot be used.
 template <class Calls>

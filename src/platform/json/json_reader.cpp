@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "platform/json/json_parts.h"
 #include "platform/log/log_value.h"
 
 namespace bc {
@@ -125,21 +126,9 @@ std::string jsonLimitError(std::string_view text, int maxDepth) {
         break;
       default:
         if (c == '-' || (c >= '0' && c <= '9')) {
-          std::size_t end = i;
-          bool exponent = false;
-          for (; end < text.size(); ++end) {
-            const char d = text[end];
-            if (d == 'e' || d == 'E')
-              exponent = true;
-            else if (!((d >= '0' && d <= '9') || d == '+' || d == '-' || d == '.'))
-              break;
-          }
-          // Without an exponent only a number of over 308 digits can exceed a double.
-          if (exponent || end - i > 308) {
-            const std::string token(text.substr(i, end - i));
-            if (std::isinf(std::strtod(token.c_str(), nullptr)))
-              return at(i, "number out of range");
-          }
+          bool outOfRange = false;
+          const std::size_t end = detail::jsonNumberEnd(text, i, outOfRange);
+          if (outOfRange) return at(i, "number out of range");
           i = end - 1;
         }
         break;
@@ -148,7 +137,13 @@ std::string jsonLimitError(std::string_view text, int maxDepth) {
   return {};
 }
 
-std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error) {
+std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error,
+                                        JsonThreads threads) {
+#ifndef __EMSCRIPTEN__  // no threads there
+  // Malformed text goes on from the parts to the whole parse below, which says why.
+  if (threads == JsonThreads::Several && text.size() >= kJsonPartsFrom)
+    if (auto doc = parseJsonInParts(text, kMaxJsonDepth)) return doc;
+#endif
   if (std::string why = jsonLimitError(text); !why.empty()) {
     error = "malformed JSON: " + why;
     return std::nullopt;

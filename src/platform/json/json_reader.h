@@ -21,6 +21,7 @@
 // Depends on: nlohmann-json.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +37,17 @@ enum class Need { Required, Optional };
 // Deeper nesting than this is refused: readers of the documents recurse.
 inline constexpr int kMaxJsonDepth = 256;
 
+// Whether a document may be parsed in parts on several threads (json_parts.h), which it is when it
+// is at least kJsonPartsFrom long. Each thread's allocator keeps some of what it held, so only the
+// documents on the way to the first frame take it.
+enum class JsonThreads { One, Several };
+inline constexpr std::size_t kJsonPartsFrom = 64 * 1024;
+
 // Parses a whole document; trailing content other than white space is an error. Every error,
 // nesting deeper than kMaxJsonDepth and a number no double holds included, says where
 // ("... at line 3, column 14"); nothing throws.
-std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error);
+std::optional<nlohmann::json> parseJson(std::string_view text, std::string& error,
+                                        JsonThreads threads = JsonThreads::One);
 
 // The first place where `text` goes beyond those limits, as "at line L, column C: why"; empty
 // when it stays within them. Syntax is not checked here.

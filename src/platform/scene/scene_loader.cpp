@@ -57,7 +57,7 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
 // A scene file as a document, with the reasons the loaders give when it is none, and the digest
 // of its bytes (taken beside the parse where there are threads: it is a long serial loop).
 std::optional<Json> parseSceneFile(const std::filesystem::path& file, std::string& error,
-                                   std::uint64_t& digest) {
+                                   std::uint64_t& digest, JsonThreads threads) {
   const auto text = readFile(file);
   if (!text) {
     error = file.string() + ": cannot be read";
@@ -65,7 +65,7 @@ std::optional<Json> parseSceneFile(const std::filesystem::path& file, std::strin
   }
   auto digesting = startInBackground([&text] { return sourceDigest(*text); });
   std::string why;
-  auto scene = parseJson(*text, why);
+  auto scene = parseJson(*text, why, threads);
   if (!scene) error = file.string() + ": " + why;
   digest = digesting.get();
   return scene;
@@ -219,7 +219,10 @@ class Loader final : public BindContext {
     for (const auto& [type, list] : names) a->prefetch(type, list);
   }
 
+  std::function<void()> beforeBind;
+
   void bindAll() {
+    if (beforeBind) beforeBind();
     prefetchAssets();
     // Index loop: binding a template reference may load a template file, adding pending binds.
     for (size_t i = 0; i < pending_.size(); ++i) {
@@ -305,12 +308,14 @@ class Loader final : public BindContext {
 }  // namespace
 
 std::unique_ptr<World> SceneLoader::loadJson(const Json& scene, const std::string& label,
-                                             std::string& error) const {
+                                             std::string& error,
+                                             const std::function<void()>& beforeBind) const {
   std::string name = label;
   if (scene.is_object() && scene.contains("name") && scene["name"].is_string())
     name = scene["name"].get<std::string>();
   auto world = std::make_unique<World>(name, services_, registry_);
   Loader loader(registry_, *world, label);
+  loader.beforeBind = beforeBind;
   try {
     loader.readScene(scene);
   } catch (const SceneError& e) {
@@ -340,7 +345,7 @@ std::unique_ptr<World> SceneLoader::loadText(std::string_view text, const std::s
 std::unique_ptr<World> SceneLoader::loadFile(const std::filesystem::path& file,
                                              std::string& error) const {
   std::uint64_t digest = 0;
-  const auto scene = parseSceneFile(file, error, digest);
+  const auto scene = parseSceneFile(file, error, digest, JsonThreads::One);
   auto world = scene ? loadJson(*scene, file.string(), error) : nullptr;
   if (world) world->setSourceDigest(digest);
   return world;
@@ -351,42 +356,55 @@ std::shared_ptr<PreparedScene> SceneLoader::prepareFile(const std::filesystem::p
   prepared->file_ = file;
   Assets* assets = services_.assets;
   const ComponentRegistry& reg = registry_;
-  const auto work = [&reg, assets, file] {
-    PreparedScene::Result out;
-    out.scene = parseSceneFile(file, out.error, out.digest);
-    if (!assets || !out.scene || !out.scene->is_object()) return out;
+  std::promise<PreparedScene::Parsed> parsing;
+  prepared->parsed_ = parsing.get_future();
+  // The document is handed over as soon as it is parsed; the assets its fields name load here
+  // meanwhile (read-only use of the document on both threads).
+  auto work = [&reg, assets, file, parsing = std::move(parsing)]() mutable {
+    PreparedScene::Parsed parsed;
+    if (auto scene = parseSceneFile(file, parsed.error, parsed.digest, JsonThreads::Several))
+      parsed.scene = std::make_shared<const Json>(std::move(*scene));
+    const std::shared_ptr<const Json> scene = parsed.scene;
+    parsing.set_value(std::move(parsed));
+    std::vector<Assets::Loaded> out;
+    if (!assets || !scene || !scene->is_object()) return out;
     AssetNames names;
     for (const char* list : {"templates", "objects"})
-      if (auto it = out.scene->find(list); it != out.scene->end() && it->is_array())
+      if (auto it = scene->find(list); it != scene->end() && it->is_array())
         for (const Json& o : *it) collectTreeAssetNames(reg, o, names);
     for (const auto& [type, list] : names) {
       auto batch = assets->loadAside(type, list);
-      std::move(batch.begin(), batch.end(), std::back_inserter(out.assets));
+      std::move(batch.begin(), batch.end(), std::back_inserter(out));
     }
     return out;
   };
-#ifdef __EMSCRIPTEN__  // no threads: the work is done when the load asks for it
-  prepared->result_ = std::async(std::launch::deferred, work);
-#else
-  prepared->result_ = std::async(std::launch::async, work);
-#endif
+  prepared->assets_ = startInBackground(std::move(work));
   return prepared;
 }
 
 std::unique_ptr<World> SceneLoader::loadPrepared(PreparedScene& prepared,
                                                  std::string& error) const {
-  if (!prepared.result_.valid()) return loadFile(prepared.file_, error);  // taken before
-  PreparedScene::Result result = prepared.result_.get();
-  if (services_.assets) services_.assets->adopt(std::move(result.assets));
-  if (!result.scene) {
-    error = result.error;
-    return nullptr;
+  if (!prepared.parsed_.valid()) return loadFile(prepared.file_, error);  // taken before
+  // Without threads the preparation runs when first asked for, all of it.
+  if (prepared.assets_.wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
+    prepared.assets_.wait();
+  PreparedScene::Parsed parsed = prepared.parsed_.get();
+  const auto adoptAssets = [&] {
+    if (!prepared.assets_.valid()) return;
+    auto loaded = prepared.assets_.get();
+    if (services_.assets) services_.assets->adopt(std::move(loaded));
+  };
+  std::unique_ptr<World> world;
+  if (!parsed.scene) {
+    error = parsed.error;
+  } else {
+    world = loadJson(*parsed.scene, prepared.file_.string(), error, adoptAssets);
+    if (world) world->setSourceDigest(parsed.digest);
   }
-  auto world = loadJson(*result.scene, prepared.file_.string(), error);
-  if (world) world->setSourceDigest(result.digest);
+  adoptAssets();  // when the load failed before binding
   // Freeing a large document is a walk over every node: off the way to the first frame.
   prepared.disposal_ =
-      startInBackground([doc = std::move(result.scene)]() mutable { doc.reset(); });
+      startInBackground([doc = std::move(parsed.scene)]() mutable { doc.reset(); });
   return world;
 }
 
@@ -395,7 +413,7 @@ std::function<void()> SceneLoader::preloadAssets(const std::filesystem::path& fi
   if (!assets) return {};
   auto prepared = prepareFile(file);
   return [assets, prepared] {
-    if (prepared->result_.valid()) assets->adopt(prepared->result_.get().assets);
+    if (prepared->assets_.valid()) assets->adopt(prepared->assets_.get());
   };
 }
 

@@ -41,14 +41,15 @@ class PreparedScene {
 
  private:
   friend class SceneLoader;
-  struct Result {
-    std::optional<Json> scene;  // nullopt: `error` says why
+  struct Parsed {
+    std::shared_ptr<const Json> scene;  // null: `error` says why
     std::string error;
     std::uint64_t digest = 0;  // sourceDigest of the file's bytes
-    std::vector<Assets::Loaded> assets;
   };
   std::filesystem::path file_;
-  std::future<Result> result_;
+  // The document comes first; its assets follow while the World is built from it.
+  std::future<Parsed> parsed_;
+  std::future<std::vector<Assets::Loaded>> assets_;
   std::future<void> disposal_;  // the parsed document, freed on another thread once loaded
 };
 
@@ -61,19 +62,26 @@ class SceneLoader {
   std::unique_ptr<World> loadText(std::string_view text, const std::string& label,
                                   std::string& error) const;
   std::unique_ptr<World> loadJson(const Json& scene, const std::string& label,
-                                  std::string& error) const;
+                                  std::string& error) const {
+    return loadJson(scene, label, error, {});
+  }
   // Starts reading and parsing the file on another thread, and loading there the assets its
   // fields name whose type loads in parallel (pictures), so that loadPrepared() finds it all done:
   // the first scene, while the program starts and its window opens. The registry and the assets'
   // loaders must stay as they are until then. Nothing wrong with the file is reported here.
   std::shared_ptr<PreparedScene> prepareFile(const std::filesystem::path& file) const;
-  // Waits for the preparation, puts its assets in the cache (on this thread, which owns it) and
-  // builds the World from the parsed file, failing as loadFile() would.
+  // Waits for the parsed file and builds the World from it, failing as loadFile() would; the
+  // preparation's assets go into the cache (on this thread, which owns it) before the fields
+  // are bound.
   std::unique_ptr<World> loadPrepared(PreparedScene& prepared, std::string& error) const;
   // Only the assets of prepareFile(): the returned call waits for them and caches them.
   std::function<void()> preloadAssets(const std::filesystem::path& file) const;
 
  private:
+  // `beforeBind` runs once every object exists, before any field is bound.
+  std::unique_ptr<World> loadJson(const Json& scene, const std::string& label, std::string& error,
+                                  const std::function<void()>& beforeBind) const;
+
   const ComponentRegistry& registry_;
   Services& services_;
 };
