@@ -28,11 +28,15 @@ bool isFinite(const Aabb& b) {
          std::isfinite(b.max.x) && std::isfinite(b.max.y) && std::isfinite(b.max.z);
 }
 
+// floor(v * inv) clamped to +-kCellLimit (NaN to -kCellLimit). floor(x) > -L exactly when
+// x >= 1 - L, and floor(x) > L when x >= L + 1 (both exact in float); in between, truncation
+// rounded down is the floor, without a call to floorf on every box corner.
 int32_t cellOf(float v, float inv) {
-  const float c = std::floor(v * inv);
-  if (!(c > -static_cast<float>(kCellLimit))) return -kCellLimit;  // also NaN
-  if (c > static_cast<float>(kCellLimit)) return kCellLimit;
-  return static_cast<int32_t>(c);
+  const float x = v * inv;
+  if (!(x >= static_cast<float>(1 - kCellLimit))) return -kCellLimit;
+  if (x >= static_cast<float>(kCellLimit + 1)) return kCellLimit;
+  const auto t = static_cast<int32_t>(x);
+  return static_cast<float>(t) > x ? t - 1 : t;
 }
 
 uint64_t cellCount(const int32_t lo[3], const int32_t hi[3]) {
@@ -198,7 +202,17 @@ void SpatialHash::query(const Aabb& box, std::vector<uint32_t>& out) const {
     }
   }
   for (uint32_t id : oversized_) visit(id, box, out);
-  std::sort(out.begin(), out.end());
+  // A body's query finds a handful of ids: insertion sort is quicker there than a full sort.
+  if (out.size() > 16) {
+    std::sort(out.begin(), out.end());
+    return;
+  }
+  for (size_t i = 1; i < out.size(); ++i) {
+    const uint32_t id = out[i];
+    size_t j = i;
+    for (; j > 0 && out[j - 1] > id; --j) out[j] = out[j - 1];
+    out[j] = id;
+  }
 }
 
 }  // namespace bc

@@ -81,7 +81,7 @@ class Canvas : public Component {
 };
 
 // Its fields are set through setters, which tell the host (ObjectHost::layoutVersion), and so
-// do moves of its object: a layout pass that sees nothing told skips the tree.
+// do moves of its object (not turns or scales): a layout pass that sees nothing told skips it.
 class RectTransform : public Component {
  public:
   Vec2 anchorMin() const { return anchorMin_; }

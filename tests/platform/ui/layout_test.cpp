@@ -307,6 +307,20 @@ TEST_F(LayoutTest, ChangesMadeByCodeAfterOpeningAreLaidOut) {
          return panel;
        },
        {100, 710 + 240, 0}},
+      {"the panel turned a quarter and halved by tweens, then the window resized",
+       [](LayoutTest& f, bc::World& w) -> bc::Object& {
+         bc::Object& panel = f.t.obj("/Canvas/Panel");
+         w.tweens().rotate(panel, {0, 0, 90}, {.time = 0.25f, .ease = bc::Ease::Linear});
+         w.tweens().scale(panel, {0.5f, 0.5f, 1}, {.time = 0.25f, .ease = bc::Ease::Linear});
+         f.t.frames(30);
+         EXPECT_EQ(f.rect("/Canvas/Panel").size(), Vec2(600, 400));
+         EXPECT_EQ(f.rect("/Canvas/Panel").worldMax() - f.rect("/Canvas/Panel").worldMin(),
+                   Vec2(300, 200));
+         f.ui.setWindowSize(1080, 2400);
+         f.t.frames(1);
+         return panel;
+       },
+       {0, 760 + 240, 0}},
       {"the panel's anchors set to the bottom edge: it keeps its offset and follows that edge",
        [](LayoutTest& f, bc::World&) -> bc::Object& {
          f.rect("/Canvas/Panel").setAnchors({0.5f, 0}, {0.5f, 0});
