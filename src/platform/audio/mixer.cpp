@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/audio/clip_stream.h"
 #include "platform/audio/decode_pool.h"
@@ -57,6 +58,13 @@ struct Mixer::Voice {
   }
 };
 
+struct Mixer::Analyst {
+  SpectrumAnalyser analyser;
+  std::vector<float> input = std::vector<float>(SpectrumAnalyser::kWindow);
+  std::array<float, kSpectrumBins> bins{};
+  Digest digest{};
+};
+
 // What the analyser thread computes: a spectrum at a key, with what it reads kept alive.
 struct Mixer::SpectrumJob {
   SpectrumKey key;
@@ -71,13 +79,13 @@ Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()), results_(kFore
 }
 
 Mixer::~Mixer() {
-  if (analyserThread_.joinable()) {
+  if (!analyserThreads_.empty()) {
     {
       std::lock_guard lock(analyserMutex_);
       analyserQuit_ = true;
     }
-    analyserWake_.notify_one();
-    analyserThread_.join();
+    analyserWake_.notify_all();
+    for (std::thread& t : analyserThreads_) t.join();
   }
   if (feeder_.joinable()) {
     {
@@ -621,8 +629,8 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out, DigestFn d
   // descheduled, or on this very key, and it may be descheduled holding its lock, which is why
   // the lock is only tried. It is not held meanwhile, so the thread goes on with the next ones.
   {
-    std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
-    if (analyserLock.owns_lock()) {
+    std::unique_lock analyserLock(analyserMutex_, std::defer_lock);
+    if (lockAnalyserBriefly(analyserLock)) {
       if (const SpectrumResult* result = resultFor(source.key)) {
         std::copy(result->bins.begin(), result->bins.end(), out.begin());
         summary = result->digest;
@@ -638,6 +646,16 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out, DigestFn d
   SpectrumResult& fresh = freshResult(source.key);
   std::copy(out.begin(), out.end(), fresh.bins.begin());
   fresh.digest = digest ? summary : Digest{};
+}
+
+// The analysers hold their lock for a fraction of a microsecond: a few tries nearly always get it,
+// and a thread descheduled holding it costs the frame a few yields, never the wait for its return.
+bool Mixer::lockAnalyserBriefly(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 8; ++i) {
+    if (lock.try_lock()) return true;
+    std::this_thread::yield();
+  }
+  return false;
 }
 
 // Results are written in the order the thread computes the run, so the one after the last found
@@ -713,8 +731,8 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
   SpectrumJob released;  // a finished run's clip, let go after both locks
   // Only tried, so a thread descheduled holding it never stalls the frame: this frame's read
   // then computes its spectrum itself, and the next pump hands on the run.
-  std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
-  if (!analyserLock.owns_lock()) return;
+  std::unique_lock analyserLock(analyserMutex_, std::defer_lock);
+  if (!lockAnalyserBriefly(analyserLock)) return;
   SpectrumJob next;
   bool onRun = false;
   {
@@ -741,11 +759,12 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
       next.stream = v->stream;
     }
   }
-  if (!analyserThread_.joinable()) {
-    backgroundAnalyser_ = std::make_unique<SpectrumAnalyser>();
-    backgroundInput_.resize(SpectrumAnalyser::kWindow);
+  if (analyserThreads_.empty()) {
     run_ = std::make_unique<SpectrumJob>();
-    analyserThread_ = std::thread(&Mixer::runAnalyser, this);
+    const int threads = std::clamp(audio_detail::DecodePool::processors() - 1, 1, kMaxAnalysers);
+    for (int i = 0; i < threads; ++i) analysts_.push_back(std::make_unique<Analyst>());
+    for (auto& own : analysts_)
+      analyserThreads_.emplace_back(&Mixer::runAnalyser, this, std::ref(*own));
   }
   bool wake = false;
   if (onRun) {
@@ -764,22 +783,22 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
     runUntil_ = ahead > 0 ? 2 : 1;
     wake = true;
   }
-  if (wake && analyserSleeping_) analyserWake_.notify_one();
+  if (wake && analysersSleeping_ > 0) analyserWake_.notify_all();
 }
 
-// The analyser thread: computes the run's spectra in order up to where the frames want them, then
-// sleeps until a frame asks for more. It never spins: a frame that finds its spectrum missing
-// computes it itself.
-void Mixer::runAnalyser() {
+// An analyser thread: takes the run's next step and computes it, up to where the frames want
+// them, then sleeps until a frame asks for more. It never spins: a frame that finds its spectrum
+// missing computes it itself.
+void Mixer::runAnalyser(Analyst& own) {
   std::unique_lock lock(analyserMutex_);
   SpectrumJob job;  // the step being computed, with what it reads kept alive
   while (!analyserQuit_) {
     if (runNext_ >= runUntil_ || !run_->clip) {
       job = {};  // releases the clip here, not under the lock on a later wake
-      analyserSleeping_ = true;
+      ++analysersSleeping_;
       analyserWake_.wait(lock,
                          [this] { return analyserQuit_ || (run_->clip && runNext_ < runUntil_); });
-      analyserSleeping_ = false;
+      --analysersSleeping_;
       continue;
     }
     job.key = run_->key;
@@ -790,13 +809,13 @@ void Mixer::runAnalyser() {
     job.stream = run_->stream;
     job.loop = run_->loop;
     lock.unlock();
-    gatherSpectrumInput({job.key, job.clip.get(), job.stream.get(), job.loop}, backgroundInput_);
-    backgroundAnalyser_->analyse(backgroundInput_, job.key.gain, backgroundSpectrum_);
-    backgroundDigest_ = job.key.digest ? job.key.digest(backgroundSpectrum_) : Digest{};
+    gatherSpectrumInput({job.key, job.clip.get(), job.stream.get(), job.loop}, own.input);
+    own.analyser.analyse(own.input, job.key.gain, own.bins);
+    own.digest = job.key.digest ? job.key.digest(own.bins) : Digest{};
     lock.lock();
     SpectrumResult& fresh = freshResult(job.key);
-    fresh.bins = backgroundSpectrum_;
-    fresh.digest = backgroundDigest_;
+    fresh.bins = own.bins;
+    fresh.digest = own.digest;
   }
 }
 

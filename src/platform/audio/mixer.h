@@ -42,15 +42,16 @@
 // reads itself in bin 0. All zeros when the voice is not playing.
 // Off the frame: after a device without a sound card moves the voices for a frame it calls
 // prepareSpectra(), which hands the spectrum the next read will ask for (the voice read last, at
-// its new position) to the mixer's analyser thread. While the frames keep moving the voice by the
-// same number of samples, the thread computes the spectra of the next few pumps ahead of them and
-// sleeps once it is kForesee pumps ahead, woken when its lead has halved; so a steady headless
+// its new position) to the mixer's analyser threads (two where there are processors for them: a
+// spectrum takes longer than a headless frame). While the frames keep moving the voice by the
+// same number of samples, they compute the spectra of the next pumps ahead of them and sleep
+// once they are kForesee pumps ahead, woken when the lead has halved; so a steady headless
 // frame finds its spectrum computed and neither side spins. A read whose spectrum is not in hand
 // (not foreseen, or still being computed) computes it itself, without waiting; the frame's side
-// only tries the analyser's lock, so a thread descheduled holding it costs a recomputed spectrum,
-// never a stall. Results are kept by key, so repeated reads at one position analyse once. The
-// values are the same either way: a spectrum depends only on the clip, the position and the
-// volume.
+// only tries the analysers' lock a few times, so a thread descheduled holding it costs a
+// recomputed spectrum, never a stall. Results are kept by key, so repeated reads at one position
+// analyse once. The values are the same either way: a spectrum depends only on the clip, the
+// position and the volume.
 //
 // Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
 // a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
@@ -232,7 +233,6 @@ class Mixer {
     bool loop = false;
   };
   void gatherSpectrumInput(const SpectrumSource& job, std::span<float> input);
-  void runAnalyser();
   std::mutex analyserMutex_;
   std::unique_ptr<SpectrumAnalyser> analyser_;  // the reader's
   std::vector<float> spectrumInput_;
@@ -258,14 +258,15 @@ class Mixer {
   std::int64_t runStep_ = 0;
   std::int64_t runNext_ = 0;
   std::int64_t runUntil_ = 0;
-  bool analyserSleeping_ = false;
+  static constexpr int kMaxAnalysers = 2;
+  int analysersSleeping_ = 0;
   bool analyserQuit_ = false;
   std::condition_variable analyserWake_;
-  std::unique_ptr<SpectrumAnalyser> backgroundAnalyser_;  // the thread's own, as is its input
-  std::vector<float> backgroundInput_;
-  std::array<float, kSpectrumBins> backgroundSpectrum_{};
-  Digest backgroundDigest_{};
-  std::thread analyserThread_;
+  struct Analyst;  // a thread's own analyser and scratch
+  std::vector<std::unique_ptr<Analyst>> analysts_;
+  std::vector<std::thread> analyserThreads_;
+  void runAnalyser(Analyst& own);
+  bool lockAnalyserBriefly(std::unique_lock<std::mutex>& lock);
 
   // The decoder thread, started with the first streamed clip.
   static constexpr double kFeedAheadSeconds = 0.5;
