@@ -67,12 +67,19 @@ bool overlapInterval(const Frame& a, const Frame& b, const DVec3& dir, double& l
 
 }  // namespace
 
-Aabb Obb::bounds() const {
+Vec3 Obb::reach() const {
   const glm::mat3 r = glm::mat3_cast(glm::normalize(rotation));
   const Vec3 h = glm::abs(halfExtents);
   // Each world axis sees the box's axes projected on it.
-  const Vec3 reach = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
+  return glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
+}
+
+Aabb Obb::boundsWith(Vec3 reach) const {
   return {center - reach, center + reach};
+}
+
+Aabb Obb::bounds() const {
+  return boundsWith(reach());
 }
 
 bool overlaps(const Obb& a, const Obb& b, float skin) {

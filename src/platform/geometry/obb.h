@@ -24,6 +24,10 @@ struct Obb {
 
   // The tightest world-aligned box around this one.
   Aabb bounds() const;
+  // Half the size of bounds(): it depends on the rotation and half extents alone, so a box moved
+  // without turning can reuse it in boundsWith.
+  Vec3 reach() const;
+  Aabb boundsWith(Vec3 reach) const;
 };
 
 // Do the boxes overlap once each has grown by skin on every face?

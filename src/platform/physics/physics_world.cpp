@@ -154,10 +154,14 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
   } else if (body.velocity != Vec3(0)) {
     obj.setPosition(obj.position() + body.velocity * dt);
   }
-  Obb now = own.worldBox();
+  // A body that has not moved since the refresh still has the box worked out there.
+  Obb now = boxOf(own);
   const Obb start = body.hasLast ? body.last : now;
 
-  Aabb sweep = merge(start.bounds(), now.bounds());
+  const Vec3 reach = now.reach();
+  const bool turned = std::memcmp(&start.halfExtents, &now.halfExtents, sizeof(Vec3)) != 0 ||
+                      std::memcmp(&start.rotation, &now.rotation, sizeof(Quat)) != 0;
+  Aabb sweep = merge(start.boundsWith(turned ? start.reach() : reach), now.boundsWith(reach));
   hash_.query(expand(sweep, kContactSkin * 2), candidates_);
 
   nowInside_.clear();
