@@ -5,6 +5,7 @@
 #include "platform/object/services.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "platform/task/background.h"
 
 // Game folders' registration headers are included here, one line each.
 #include "app/HomeReport.h"
@@ -43,10 +44,17 @@ void registerGameComponents(bc::ComponentRegistry& registry) {
   registerSongsComponents(registry);
 }
 
-void applyStartOptions(const Options& options, const bc::Services& services) {
-  const auto home = services.scenes->fileFor("MainPage");
-  prepareDirectStageStart(*services.prefs, *services.log, home.value_or("MainPage.json"),
-                          options.scene, options.mode, options.checkpoint);
+std::future<HomeListsRead> readStartLists(const Options& options, const bc::SceneManager& scenes) {
+  const auto home = scenes.fileFor("MainPage");
+  return bc::startInBackground([home = home.value_or("MainPage.json"), scene = options.scene] {
+    return readHomeListsFor(home, scene);
+  });
+}
+
+void applyStartOptions(const Options& options, const bc::Services& services,
+                       std::future<HomeListsRead> homeLists) {
+  prepareDirectStageStart(*services.prefs, *services.log, homeLists.get(), options.scene,
+                          options.mode, options.checkpoint);
   if (!options.practice) return;
   int speed = *options.practice;
   if (std::string why; speed < 100 && !bc::TimeStretch::available(why)) {

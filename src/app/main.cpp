@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
   std::shared_ptr<bc::PreparedScene> firstScene;
   if (auto file = scenes.fileFor(opt.scene))
     firstScene = bc::SceneLoader(registry, services).prepareFile(*file);
+  auto startLists = beatcar::readStartLists(opt, scenes);
 
   config.dataDir = dataDir;
   double simSeconds = 0;
@@ -332,7 +333,7 @@ int main(int argc, char** argv) {
     ads = std::move(d);
   }
   services.ads = ads.get();
-  beatcar::applyStartOptions(opt, services);
+  beatcar::applyStartOptions(opt, services, std::move(startLists));
   if (replaying) {
     GmaeAtribute::runKind = RunKind::Replay;
     GmaeAtribute::replayOffsetMs = replaying->offsetMs;

@@ -106,21 +106,35 @@ int carouselIndexOf(const HomeCarouselLists& lists, const std::string& sceneName
   return -1;
 }
 
+HomeListsRead readHomeListsFor(const std::filesystem::path& homeScene,
+                               const std::string& sceneName) {
+  HomeListsRead read;
+  read.homeScene = homeScene;
+  // The home scene is no card of its own carousel: a start there reads nothing (it is on the way
+  // to the first frame).
+  if (homeScene.stem() == sceneName) return read;
+  std::string why;
+  if (auto scene = readHomeComponents(homeScene, why))
+    read.lists = readHomeCarouselLists(*scene);
+  else
+    read = {homeScene, {}, false, why};
+  return read;
+}
+
 void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const std::filesystem::path& homeScene,
                              const std::string& sceneName, const std::string& mode,
                              std::optional<int> checkpoint) {
-  HomeCarouselLists lists;
-  // The home scene is no card of its own carousel: a start there reads nothing (it is on the way
-  // to the first frame).
-  if (homeScene.stem() != sceneName) {
-    std::string why;
-    if (auto scene = readHomeComponents(homeScene, why))
-      lists = readHomeCarouselLists(*scene);
-    else
-      log.error("home scene " + homeScene.string() + " cannot be read (" + why +
-                "): no stage is recorded");
-  }
+  prepareDirectStageStart(prefs, log, readHomeListsFor(homeScene, sceneName), sceneName, mode,
+                          checkpoint);
+}
 
+void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const HomeListsRead& home,
+                             const std::string& sceneName, const std::string& mode,
+                             std::optional<int> checkpoint) {
+  if (!home.readable)
+    log.error("home scene " + home.homeScene.string() + " cannot be read (" + home.error +
+              "): no stage is recorded");
+  const HomeCarouselLists& lists = home.lists;
   const int index = carouselIndexOf(lists, sceneName);
   if (index < 0) {
     GmaeAtribute::currentMusicIndex = -1;

@@ -34,8 +34,24 @@ HomeCarouselLists readHomeCarouselLists(const nlohmann::json& homeScene);
 // Index of `sceneName` in the carousel, or -1.
 int carouselIndexOf(const HomeCarouselLists& lists, const std::string& sceneName);
 
+// The lists a start of `sceneName` needs from the home scene's file, or why they cannot be read
+// (nothing is read for a start of the home scene itself). Safe on any thread: a start reads them
+// while the stage is parsed.
+struct HomeListsRead {
+  std::filesystem::path homeScene;
+  HomeCarouselLists lists;
+  bool readable = true;  // else `error` says why
+  std::string error;
+};
+HomeListsRead readHomeListsFor(const std::filesystem::path& homeScene,
+                               const std::string& sceneName);
+
 // The whole start: `homeScene` is the home scene's file (unreadable: logged, and the stage gets
 // no index), `mode` "normal" / "special", `checkpoint` also skips the start page.
 void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const std::filesystem::path& homeScene,
+                             const std::string& sceneName, const std::string& mode,
+                             std::optional<int> checkpoint);
+// The same with the lists read before.
+void prepareDirectStageStart(bc::Prefs& prefs, bc::Log& log, const HomeListsRead& home,
                              const std::string& sceneName, const std::string& mode,
                              std::optional<int> checkpoint);

@@ -19,6 +19,9 @@ void installAudioLoader(Assets& assets) {
     return AudioClip::load(file, error);
   });
   assets.setReleasable<AudioClip>();
+  // A clip's load reads its file and its headers only, safe side by side: a scene prepared ahead
+  // has its music read on the preparing thread while the main thread builds its objects.
+  assets.setParallel<AudioClip>();
 }
 
 }  // namespace bc
