@@ -58,8 +58,8 @@ void BM_SpectrumAnalysis(benchmark::State& state) {
   std::array<float, bc::Mixer::kSpectrumBins> out{};
   int step = 0;
   for (auto _ : state) {
-    step = (step + 1) % 64;
-    mixer.setVolume(voice, 0.5f + static_cast<float>(step) / 128.0f);
+    step = (step + 1) % 1024;
+    mixer.setVolume(voice, 0.5f + static_cast<float>(step) / 2048.0f);
     mixer.spectrum(voice, out);
     benchmark::DoNotOptimize(out.data());
   }

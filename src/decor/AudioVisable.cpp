@@ -12,15 +12,17 @@ void AudioVisable::onUpdate() {
   CreateAudioBands();
 }
 
+// The music's bands come with its spectrum, computed where the spectrum is (ahead, off the frame,
+// when the mixer foresees it); fed samples are summed here.
 void AudioVisable::GetSpectrumAudioSource() {
-  if (audioSource) audioSource->spectrum(samples);
+  if (audioSource) audioSource->spectrum(samples, &frequencyBands, freqBand);
 }
 
 void AudioVisable::MakeFrequencyBands() {
-  freqBand = frequencyBands(samples);
+  if (!audioSource) freqBand = frequencyBands(samples);
 }
 
-std::array<float, 8> AudioVisable::frequencyBands(const std::array<float, 512>& bins) {
+std::array<float, 8> AudioVisable::frequencyBands(std::span<const float, 512> bins) {
   // Each band adds its bins one after another, a chain of dependent additions; the top band's
   // chain (258 bins) is as long as the seven below it together, so the two run side by side.
   // Every band still adds in bin order: the sums are exactly those of one plain loop.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "platform/audio/audio_source.h"
 #include "platform/behaviour/behaviour.h"
@@ -35,7 +36,7 @@ class AudioVisable : public bc::Behaviour {
   void onUpdate() override;
 
   // The eight raw band levels of a spectrum, as described above.
-  static std::array<float, 8> frequencyBands(const std::array<float, 512>& bins);
+  static std::array<float, 8> frequencyBands(std::span<const float, 512> bins);
 
  private:
   void GetSpectrumAudioSource();

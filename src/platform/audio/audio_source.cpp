@@ -134,6 +134,14 @@ void AudioSource::spectrum(std::span<float, 512> out) {
   std::fill(out.begin(), out.end(), 0.0f);
 }
 
+void AudioSource::spectrum(std::span<float, 512> out, Mixer::DigestFn digest,
+                           Mixer::Digest& summary) {
+  if (!clipChanged() && mixer_ && voice_ != Mixer::kNoVoice)
+    return mixer_->spectrum(voice_, out, digest, summary);
+  std::fill(out.begin(), out.end(), 0.0f);
+  summary = digest(out);
+}
+
 void AudioSource::watchSpectrum() {
   if (spectrumWatched_) return;
   spectrumWatched_ = true;

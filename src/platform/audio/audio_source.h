@@ -14,6 +14,7 @@
 #include <span>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/mixer.h"
 #include "platform/behaviour/behaviour.h"
 
 namespace bc {
@@ -36,6 +37,8 @@ class AudioSource : public Behaviour {
   double time() const;
   void setTime(double seconds);
   void spectrum(std::span<float, 512> out);
+  // The same and digest(out), computed with it (see Mixer::spectrum).
+  void spectrum(std::span<float, 512> out, Mixer::DigestFn digest, Mixer::Digest& summary);
   // Someone will read spectrum() every frame (a visualiser): its music is decoded before it starts.
   void watchSpectrum();
   void setClip(std::shared_ptr<const AudioClip> c);

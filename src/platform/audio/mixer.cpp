@@ -30,8 +30,9 @@ enum class State : std::uint8_t {
 struct Mixer::Voice {
   std::shared_ptr<const AudioClip> clip;
   std::shared_ptr<audio_detail::ClipStream> stream;  // for a streamed clip
-  bool spectrumRead = false;     // its spectrum was (or will be) read: decode when nothing mixes
-  std::uint32_t clipSerial = 0;  // tells clips at a reused address apart
+  bool spectrumRead = false;  // its spectrum was (or will be) read: decode when nothing mixes
+  Mixer::DigestFn digest = nullptr;  // what its last spectrum read asked for with the bins
+  std::uint32_t clipSerial = 0;      // tells clips at a reused address apart
   std::uint32_t generation = 0;
   bool alive = false;
   State state = State::Stopped;
@@ -586,6 +587,12 @@ void Mixer::runFeeder() {
 }
 
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
+  Digest unused;
+  spectrum(id, out, nullptr, unused);
+}
+
+void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out, DigestFn digest,
+                     Digest& summary) {
   const Clock::time_point now = Clock::now();
   // Plain pointers: only this thread replaces or drops a voice's clip and stream, so they stay
   // alive through this call without touching their shared counts.
@@ -595,15 +602,18 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
     Voice* v = find(id);
     if (v && v->clip && audible(*v, now)) {
       v->spectrumRead = true;
+      v->digest = digest;
       spectrumVoice_ = id;
-      source = {{id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume},
-                v->clip.get(),
-                v->stream.get(),
-                v->loop};
+      source = {
+          {id, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, now)), v->volume, digest},
+          v->clip.get(),
+          v->stream.get(),
+          v->loop};
     }
   }
   if (!source.clip) {
     std::fill(out.begin(), out.end(), 0.0f);
+    if (digest) summary = digest(out);
     return;
   }
   // Foreseen by the analyser thread, or read already this frame (several bars read the same
@@ -615,16 +625,19 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
     if (analyserLock.owns_lock()) {
       if (const SpectrumResult* result = resultFor(source.key)) {
         std::copy(result->bins.begin(), result->bins.end(), out.begin());
+        summary = result->digest;
         return;
       }
     }
   }
   gatherSpectrumInput(source, spectrumInput_);
   analyser_->analyse(spectrumInput_, source.key.gain, out);
+  if (digest) summary = digest(out);
   std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
   if (!analyserLock.owns_lock()) return;
   SpectrumResult& fresh = freshResult(source.key);
   std::copy(out.begin(), out.end(), fresh.bins.begin());
+  fresh.digest = digest ? summary : Digest{};
 }
 
 // Results are written in the order the thread computes the run, so the one after the last found
@@ -711,7 +724,7 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
     // position does not depend on the clock.
     if (timed_ || !v || !v->clip || !v->spectrumRead || !audible(*v, {})) return;
     next.key = {spectrumVoice_, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, {})),
-                v->volume};
+                v->volume, v->digest};
     next.loop = v->loop;
     // Where this frame stands on the run the thread computes: step k of it, when the voice moved
     // as foreseen.
@@ -779,8 +792,11 @@ void Mixer::runAnalyser() {
     lock.unlock();
     gatherSpectrumInput({job.key, job.clip.get(), job.stream.get(), job.loop}, backgroundInput_);
     backgroundAnalyser_->analyse(backgroundInput_, job.key.gain, backgroundSpectrum_);
+    backgroundDigest_ = job.key.digest ? job.key.digest(backgroundSpectrum_) : Digest{};
     lock.lock();
-    freshResult(job.key).bins = backgroundSpectrum_;
+    SpectrumResult& fresh = freshResult(job.key);
+    fresh.bins = backgroundSpectrum_;
+    fresh.digest = backgroundDigest_;
   }
 }
 

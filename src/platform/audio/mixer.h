@@ -173,6 +173,13 @@ class Mixer {
   // Main thread. Frames of a streamed voice the decoder thread has not reached are decoded here;
   // repeated reads at one position analyse once.
   void spectrum(VoiceId id, std::span<float, kSpectrumBins> out);
+  // A summary of the spectrum (a visualiser's band levels): a plain function of the bins.
+  static constexpr std::size_t kDigestValues = 8;
+  using Digest = std::array<float, kDigestValues>;
+  using DigestFn = Digest (*)(std::span<const float, kSpectrumBins> bins);
+  // The spectrum and digest(spectrum), which is computed with the spectrum wherever that is
+  // computed: a foreseen one's digest is ready too, and the frame only copies it.
+  void spectrum(VoiceId id, std::span<float, kSpectrumBins> out, DigestFn digest, Digest& summary);
   // Has the analyser thread compute the spectrum of the voice whose spectrum was read last, at
   // its position now, and, when the pumps move it by `ahead` frames each, those of the next ones
   // (see above). Called by the untimed devices after each pump, with the frames it moved.
@@ -213,6 +220,7 @@ class Mixer {
     std::uint32_t clipSerial = 0;
     std::int64_t endFrame = 0;
     float gain = 0.0f;
+    DigestFn digest = nullptr;
     bool operator==(const SpectrumKey&) const = default;
   };
   struct SpectrumJob;
@@ -232,6 +240,7 @@ class Mixer {
     SpectrumKey key;
     bool filled = false;
     std::array<float, kSpectrumBins> bins{};
+    Digest digest{};
   };
   // The spectra the thread foresees, and those read this frame; guarded by analyserMutex_.
   static constexpr std::int64_t kForesee = 64;  // pumps ahead the thread computes
@@ -255,6 +264,7 @@ class Mixer {
   std::unique_ptr<SpectrumAnalyser> backgroundAnalyser_;  // the thread's own, as is its input
   std::vector<float> backgroundInput_;
   std::array<float, kSpectrumBins> backgroundSpectrum_{};
+  Digest backgroundDigest_{};
   std::thread analyserThread_;
 
   // The decoder thread, started with the first streamed clip.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <span>
 #include <string>
 
 #include "platform/audio/audio_clip.h"
@@ -134,9 +135,19 @@ class StreamedVersusWhole : public ::testing::Test {
   Side a_, b_;  // whole, streamed
 };
 
+// A digest that tells every bin apart: each value weighs its bins by their number, in order.
+Mixer::Digest weighedDigest(std::span<const float, Mixer::kSpectrumBins> bins) {
+  Mixer::Digest d{};
+  for (std::size_t i = 0; i < bins.size(); ++i)
+    d[i % d.size()] += bins[i] * static_cast<float>(i + 1);
+  return d;
+}
+
 // The devices hand each frame's spectrum to the analyser thread; a third mixer, moved by hand
 // without that, has every spectrum computed by its reader. Every third frame goes unread, so a
-// result prepared for a frame nobody read must not stand in for a later one.
+// result prepared for a frame nobody read must not stand in for a later one. The whole clips'
+// spectra are read with a digest: the thread's (foreseen) must be the digest of its own bins,
+// exactly as the reader's.
 TEST_F(StreamedVersusWhole, ClockAndSpectrumMatchOnTheSimulatedDevice) {
   Side c;  // whole, analysed on read
   c.clip = a_.clip;
@@ -150,6 +161,7 @@ TEST_F(StreamedVersusWhole, ClockAndSpectrumMatchOnTheSimulatedDevice) {
   };
   const auto da = makeSimulatedAudioDevice(a_.mixer), db = makeSimulatedAudioDevice(b_.mixer);
   Spectrum sa{}, sb{}, sc{};
+  Mixer::Digest digestA{}, digestC{};
   int frame = 0;
   for (const auto& step : steps_) {
     SCOPED_TRACE(step.what);
@@ -165,9 +177,11 @@ TEST_F(StreamedVersusWhole, ClockAndSpectrumMatchOnTheSimulatedDevice) {
       ASSERT_EQ(position(a_), position(c)) << "frame " << k;
       ASSERT_EQ(a_.mixer.isPlaying(a_.voice), b_.mixer.isPlaying(b_.voice)) << "frame " << k;
       if (frame % 3 == 2) continue;
-      a_.mixer.spectrum(a_.voice, sa);
+      a_.mixer.spectrum(a_.voice, sa, &weighedDigest, digestA);
       b_.mixer.spectrum(b_.voice, sb);
-      c.mixer.spectrum(c.voice, sc);
+      c.mixer.spectrum(c.voice, sc, &weighedDigest, digestC);
+      ASSERT_EQ(digestA, weighedDigest(sa)) << "frame " << k;
+      ASSERT_EQ(digestA, digestC) << "frame " << k << ": prepared against read";
       for (std::size_t i = 0; i < sa.size(); ++i) {
         ASSERT_NEAR(sa[i], sb[i], 1e-6f) << "bin " << i << ", frame " << k;
         ASSERT_EQ(sa[i], sc[i]) << "bin " << i << ", frame " << k << ": prepared against read";
