@@ -16,10 +16,23 @@ Object::Object(ObjectHost* host, std::string name)
 
 Object::~Object() = default;
 
+bool Object::chainActive() const {
+  if (!host_) {
+    for (const Object* o = this; o; o = o->parent_)
+      if (!o->active_) return false;
+    return true;
+  }
+  if (activeAt_ != host_->activityVersion()) {
+    chainActive_ = active_ && (!parent_ || parent_->chainActive());
+    activeInHierarchy_ = chainActive_ && !host_->isTemplateHost() && !destroyed_;
+    activeAt_ = host_->activityVersion();
+  }
+  return chainActive_;
+}
+
 bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return host_ && !host_->isTemplateHost() && !destroyed_;
+  // Asked every frame for every behaviour, and changed a few times a run.
+  return host_ && (chainActive(), activeInHierarchy_);
 }
 
 bool Object::isTemplate() const {
@@ -33,15 +46,19 @@ void Object::layoutChanged() {
 void Object::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  if (host_) host_->activeChanged(*this);
+  if (!host_) return;
+  host_->activityChanged();
+  host_->activeChanged(*this);
 }
 
 void Object::setHost(ObjectHost* h) {
   host_ = h;
+  activeAt_ = ~uint64_t{0};  // a version of the old host means nothing to the new one
   for (auto& c : children_) c->setHost(h);
 }
 
 void Object::markDestroyed() {
+  if (host_) host_->activityChanged();
   destroyed_ = true;
   for (auto& c : children_) c->markDestroyed();
 }

@@ -148,6 +148,8 @@ class Object {
 
   void transformChanged();
   void invalidateSubtree();
+  // Every active flag from here up, remembered against the host's activity version.
+  bool chainActive() const;
   void layoutChanged();
 
   ObjectHost* host_;
@@ -171,6 +173,9 @@ class Object {
   mutable Mat4 inverse_{1};
   mutable bool worldDirty_ = true;
   mutable bool inverseDirty_ = true;
+  mutable uint64_t activeAt_ = ~uint64_t{0};  // the activity version the two below are of
+  mutable bool chainActive_ = false;
+  mutable bool activeInHierarchy_ = false;
 };
 
 }  // namespace bc

@@ -49,7 +49,12 @@ class ObjectHost {
   // another parent (roots included), a component attached, a destruction asked for. A pass that
   // walks the trees every frame may keep a flat list of them while this stays put.
   uint64_t structureVersion() const { return structureVersion_; }
-  void structureChanged() { ++structureVersion_; }
+  void structureChanged() { ++structureVersion_, ++activityVersion_; }
+  // Moves whenever an object's activity in the scene may have changed: an active flag set, a
+  // destruction asked for, any change of the structure. Objects remember activeInHierarchy
+  // against it.
+  uint64_t activityVersion() const { return activityVersion_; }
+  void activityChanged() { ++activityVersion_; }
   // Moves whenever something a UI layout reads may have changed: a rectangle's field set through
   // its setters, or the local position of an object that watches for layout (Object::watchLayout).
   // A pass that finds this and the structure version unchanged has nothing to lay out again.
@@ -59,6 +64,7 @@ class ObjectHost {
  private:
   uint64_t structureVersion_ = 0;
   uint64_t layoutVersion_ = 0;
+  uint64_t activityVersion_ = 0;
 };
 
 // Per-frame timing of a World.

@@ -99,17 +99,56 @@ TEST_F(TransformTest, ReparentKeepsOrDropsTheWorldPose) {
   EXPECT_EQ(world.findByPath("/a/local"), &local);
 }
 
+// An object is active in the scene when it and every parent are; the answer is remembered, so
+// each change that can alter it must be seen at the next question, however the caches stand.
 TEST_F(TransformTest, ActiveInHierarchyFollowsEveryParent) {
-  bc::Object& a = world.createObject("a");
-  bc::Object& b = world.createObject("b", &a);
-  bc::Object& c = world.createObject("c", &b);
-  EXPECT_TRUE(c.activeInHierarchy());
-  b.setActive(false);
-  EXPECT_FALSE(c.activeInHierarchy());
-  EXPECT_TRUE(c.activeSelf());
-  EXPECT_TRUE(a.activeInHierarchy());
-  b.setActive(true);
-  EXPECT_TRUE(c.activeInHierarchy());
+  using Change = void (*)(bc::World&, bc::Object & g, bc::Object & p, bc::Object & c);
+  struct Case {
+    const char* what;
+    Change change;
+    bool active;
+  };
+  const Case cases[] = {
+      {"the grandparent hidden",
+       [](bc::World&, bc::Object& g, bc::Object&, bc::Object&) { g.setActive(false); }, false},
+      {"the parent hidden and shown again",
+       [](bc::World&, bc::Object& g, bc::Object& p, bc::Object& c) {
+         p.setActive(false);
+         EXPECT_FALSE(c.activeInHierarchy());
+         EXPECT_TRUE(c.activeSelf());
+         EXPECT_TRUE(g.activeInHierarchy()) << "a parent does not follow its child";
+         p.setActive(true);
+       },
+       true},
+      {"moved under a hidden parent",
+       [](bc::World& w, bc::Object&, bc::Object&, bc::Object& c) {
+         bc::Object& hidden = w.createObject("h");
+         hidden.setActive(false);
+         c.setParent(&hidden);
+       },
+       false},
+      {"handed by its host to a hidden parent",
+       [](bc::World& w, bc::Object&, bc::Object& p, bc::Object& c) {
+         bc::Object& hidden = w.createObject("h");
+         hidden.setActive(false);
+         (void)hidden.activeInHierarchy();
+         hidden.adoptChild(p.releaseChild(&c));
+       },
+       false},
+      {"its grandparent's destruction asked for",
+       [](bc::World&, bc::Object& g, bc::Object&, bc::Object&) { g.destroy(); }, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    bc::Object& g = world.createObject("g");
+    bc::Object& p = world.createObject("p", &g);
+    bc::Object& c = world.createObject("c", &p);
+    EXPECT_TRUE(c.activeInHierarchy());
+    EXPECT_TRUE(p.activeInHierarchy());
+    k.change(world, g, p, c);
+    EXPECT_EQ(c.activeInHierarchy(), k.active);
+    EXPECT_TRUE(c.activeSelf());
+  }
 }
 
 // Lookups are remembered per object: a component attached later must still be found, and the
