@@ -97,64 +97,74 @@ float penetrationAlong(const Obb& body, const Obb& other, Vec3 axis) {
   return static_cast<float>(hi);
 }
 
-ObbContact contactOf(const Obb& body, const Obb& other, float skin, Vec3 axis) {
+ObbContactAxes contactAxes(const Obb& body, const Obb& other, float skin, Vec3 axis) {
   const Frame a = frameOf(body, 0.0);
   const Frame b = frameOf(other, 0.0);
   // frameOf(box, skin) grows the same absolute half extents by the same double.
   const DVec3 grownA = a.half + static_cast<double>(skin);
   const DVec3 grownB = b.half + static_cast<double>(skin);
-  const DVec3 between = b.center - a.center;
+  ObbContactAxes out;
   DVec3 dir(axis);
   const double len = glm::length(dir);
-  bool open = len > 0.0;  // the penetration interval, while it is not known to be empty
-  if (open) dir /= len;
-  double lo = -std::numeric_limits<double>::infinity();
-  double hi = std::numeric_limits<double>::infinity();
-  // The grown boxes' overlap test and the clip of the plain boxes' interval along axis l, from
-  // the same projections and in overlapInterval's order and arithmetic, so both answers match it.
-  const auto test = [&](const DVec3& l) {
+  out.pushes = len > 0.0;
+  if (out.pushes) dir /= len;
+  // The radii along l from the same projections, in overlapInterval's order and arithmetic.
+  const auto add = [&](const DVec3& l) {
     const double a0 = std::fabs(glm::dot(a.axis[0], l));
     const double a1 = std::fabs(glm::dot(a.axis[1], l));
     const double a2 = std::fabs(glm::dot(a.axis[2], l));
     const double b0 = std::fabs(glm::dot(b.axis[0], l));
     const double b1 = std::fabs(glm::dot(b.axis[1], l));
     const double b2 = std::fabs(glm::dot(b.axis[2], l));
-    const double d = glm::dot(between, l);
-    const double grown = (grownA.x * a0 + grownA.y * a1 + grownA.z * a2) +
-                         (grownB.x * b0 + grownB.y * b1 + grownB.z * b2);
-    if (!(std::fabs(d) <= grown)) return false;
-    if (!open) return true;
-    const double r = (a.half.x * a0 + a.half.y * a1 + a.half.z * a2) +
-                     (b.half.x * b0 + b.half.y * b1 + b.half.z * b2);
-    const double v = glm::dot(dir, l);
-    if (std::fabs(v) < 1e-15) {
-      open = std::fabs(d) <= r;
-      return true;
-    }
-    double s0 = (d - r) / v;
-    double s1 = (d + r) / v;
-    if (s0 > s1) std::swap(s0, s1);
-    lo = std::max(lo, s0);
-    hi = std::min(hi, s1);
-    open = lo <= hi;
-    return true;
+    ObbContactAxes::Axis& x = out.axes[out.count++];
+    x.l = l;
+    x.grown = (grownA.x * a0 + grownA.y * a1 + grownA.z * a2) +
+              (grownB.x * b0 + grownB.y * b1 + grownB.z * b2);
+    x.plain = (a.half.x * a0 + a.half.y * a1 + a.half.z * a2) +
+              (b.half.x * b0 + b.half.y * b1 + b.half.z * b2);
+    x.along = out.pushes ? glm::dot(dir, l) : 0.0;
   };
-  for (const DVec3& l : a.axis) {
-    if (!test(l)) return {};
-  }
-  for (const DVec3& l : b.axis) {
-    if (!test(l)) return {};
-  }
+  for (const DVec3& l : a.axis) add(l);
+  for (const DVec3& l : b.axis) add(l);
   for (const DVec3& ea : a.axis) {
     for (const DVec3& eb : b.axis) {
       const DVec3 l = glm::cross(ea, eb);
       const double len2 = glm::dot(l, l);
       if (len2 < 1e-12) continue;  // as in overlapInterval
-      if (!test(l / std::sqrt(len2))) return {};
+      add(l / std::sqrt(len2));
     }
+  }
+  return out;
+}
+
+ObbContact contactOf(const ObbContactAxes& axes, Vec3 bodyCenter, Vec3 otherCenter) {
+  const DVec3 between = DVec3(otherCenter) - DVec3(bodyCenter);
+  bool open = axes.pushes;  // the penetration interval, while it is not known to be empty
+  double lo = -std::numeric_limits<double>::infinity();
+  double hi = std::numeric_limits<double>::infinity();
+  // Per axis: the grown boxes' overlap test, then the clip of the plain boxes' interval.
+  for (int i = 0; i < axes.count; ++i) {
+    const ObbContactAxes::Axis& x = axes.axes[i];
+    const double d = glm::dot(between, x.l);
+    if (!(std::fabs(d) <= x.grown)) return {};
+    if (!open) continue;
+    if (std::fabs(x.along) < 1e-15) {
+      open = std::fabs(d) <= x.plain;
+      continue;
+    }
+    double s0 = (d - x.plain) / x.along;
+    double s1 = (d + x.plain) / x.along;
+    if (s0 > s1) std::swap(s0, s1);
+    lo = std::max(lo, s0);
+    hi = std::min(hi, s1);
+    open = lo <= hi;
   }
   if (!open || lo > 0.0 || hi < 0.0) return {true, 0.0f};
   return {true, static_cast<float>(hi)};
+}
+
+ObbContact contactOf(const Obb& body, const Obb& other, float skin, Vec3 axis) {
+  return contactOf(contactAxes(body, other, skin, axis), body.center, other.center);
 }
 
 bool sweptOverlaps(const Obb& bodyStart, Vec3 bodyEndCenter, const Obb& volume) {

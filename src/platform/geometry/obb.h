@@ -46,6 +46,24 @@ struct ObbContact {
 };
 ObbContact contactOf(const Obb& body, const Obb& other, float skin, Vec3 axis);
 
+// The part of contactOf that depends on the boxes' turns and sizes (and skin and axis) only, not
+// on their centres: the candidate axes with both boxes' radii along them. Boxes that keep turn
+// and size from one test to the next (a body driving along a floor) reuse it.
+struct ObbContactAxes {
+  struct Axis {
+    glm::dvec3 l;
+    double grown;  // both radii along l, of the boxes grown by the skin
+    double plain;  // both radii of the boxes as they are
+    double along;  // the push direction's component along l
+  };
+  Axis axes[15];
+  int count = 0;
+  bool pushes = false;  // a push direction was given
+};
+ObbContactAxes contactAxes(const Obb& body, const Obb& other, float skin, Vec3 axis);
+// contactOf for boxes of the turns and sizes the axes were worked out for, at these centres.
+ObbContact contactOf(const ObbContactAxes& axes, Vec3 bodyCenter, Vec3 otherCenter);
+
 // Does body, translated from its centre to bodyEndCenter with its rotation kept, overlap volume at
 // any point of the motion (end points included)?
 bool sweptOverlaps(const Obb& bodyStart, Vec3 bodyEndCenter, const Obb& volume);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,8 @@ namespace {
 
 using nlohmann::json;
 constexpr std::size_t kFault = std::string_view::npos;
+
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
 
 // Where a container's brackets stand.
 struct Box {
@@ -92,6 +95,11 @@ bool findBoxes(std::string_view t, int maxDepth, std::vector<Box>& boxes) {
         bool outOfRange = false;
         i = detail::jsonNumberEnd(t, i, outOfRange) - 1;
         if (outOfRange) return false;
+        break;
+      }
+      case ' ': {  // indentation runs are most of a pretty-printed file: eight at a time
+        std::uint64_t word = 0;
+        while (i + 9 <= n && (std::memcpy(&word, p + i + 1, 8), word == kEightSpaces)) i += 8;
         break;
       }
       case '\0':  // the library takes it for the end of the text, the parts would read on

@@ -52,11 +52,13 @@ class Body : public Component {
  private:
   friend class PhysicsWorld;
   // The exact contact tests of the last step: a body at rest asks the same ones every step, and
-  // an answer depends on nothing but the two boxes and whether the body is pushed out.
+  // an answer depends on nothing but the two boxes and whether the body is pushed out. A body
+  // moving without turning over a still floor keeps the axes of the test.
   struct TestedContact {
     const Collider* other;
     Obb body, box;
     bool pushed;
+    ObbContactAxes axes;
     ObbContact answer;
   };
   std::vector<TestedContact> tested_;

@@ -24,6 +24,12 @@ bool sameBits(const Obb& a, const Obb& b) {
   return std::memcmp(&a, &b, sizeof(Obb)) == 0;
 }
 
+// Same turn and size: the boxes differ in their centres at most.
+bool sameShape(const Obb& a, const Obb& b) {
+  return std::memcmp(&a.halfExtents, &b.halfExtents, sizeof(Vec3)) == 0 &&
+         std::memcmp(&a.rotation, &b.rotation, sizeof(Quat)) == 0;
+}
+
 Contact contactWith(Collider& other) {
   return Contact{&other, &other.object(), other.object().tag()};
 }
@@ -159,9 +165,8 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
   const Obb start = body.hasLast ? body.last : now;
 
   const Vec3 reach = now.reach();
-  const bool turned = std::memcmp(&start.halfExtents, &now.halfExtents, sizeof(Vec3)) != 0 ||
-                      std::memcmp(&start.rotation, &now.rotation, sizeof(Quat)) != 0;
-  Aabb sweep = merge(start.boundsWith(turned ? start.reach() : reach), now.boundsWith(reach));
+  Aabb sweep =
+      merge(start.boundsWith(sameShape(start, now) ? reach : start.reach()), now.boundsWith(reach));
   hash_.query(expand(sweep, kContactSkin * 2), candidates_);
 
   nowInside_.clear();
@@ -216,14 +221,22 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
 ObbContact PhysicsWorld::contactFor(const Body& body, const Collider& c, const Obb& now,
                                     const Obb& box, bool pushed) {
   for (const Body::TestedContact& t : body.tested_) {
-    if (t.other == &c && t.pushed == pushed && sameBits(t.body, now) && sameBits(t.box, box)) {
+    if (t.other != &c || t.pushed != pushed) continue;
+    if (sameBits(t.body, now) && sameBits(t.box, box)) {
       tested_.push_back(t);
       return t.answer;
     }
+    if (sameShape(t.body, now) && sameShape(t.box, box)) {
+      const ObbContact hit = contactOf(t.axes, now.center, box.center);
+      tested_.push_back({&c, now, box, pushed, t.axes, hit});
+      return hit;
+    }
+    break;
   }
   // Only a falling body is pushed out, straight up.
-  const ObbContact hit = contactOf(now, box, kContactSkin, pushed ? Vec3(0, 1, 0) : Vec3(0));
-  tested_.push_back({&c, now, box, pushed, hit});
+  const ObbContactAxes axes = contactAxes(now, box, kContactSkin, pushed ? Vec3(0, 1, 0) : Vec3(0));
+  const ObbContact hit = contactOf(axes, now.center, box.center);
+  tested_.push_back({&c, now, box, pushed, axes, hit});
   return hit;
 }
 

@@ -123,8 +123,9 @@ TEST(Obb, PenetrationLiftsTheBodyOutExactly) {
   EXPECT_TRUE(overlaps(moved, tilted));
 }
 
-// The contact test answers both questions in one pass; the physics relies on it giving exactly
-// (to the bit) what the two separate tests give, so resting and contacts do not change.
+// The contact test answers both questions in one pass, also from axes kept for boxes that only
+// moved; the physics relies on it giving exactly (to the bit) what the two separate tests give,
+// so resting and contacts do not change.
 TEST(Obb, ContactAgreesBitForBitWithOverlapAndPenetration) {
   const Vec3 unit(1, 1, 1);
   const Vec3 half(0.5f, 0.5f, 0.5f);
@@ -178,6 +179,7 @@ TEST(Obb, ContactAgreesBitForBitWithOverlapAndPenetration) {
   }
   const Vec3 axes[] = {{0, 1, 0}, {0, -2, 0}, {1, 0, 0}, {0.3f, 0.9f, -0.2f}, Vec3(0)};
   const float skins[] = {0.0f, 0.02f, 0.5f};
+  const Vec3 moves[] = {{0, 0.05f, 0}, {0, -0.3f, 0}, {0.4f, 0.1f, -0.2f}, {-3, 0, 0}};
   const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
   int apart = 0, pushed = 0;
   for (const Pair& p : pairs) {
@@ -193,6 +195,16 @@ TEST(Obb, ContactAgreesBitForBitWithOverlapAndPenetration) {
         ASSERT_EQ(bits(c.penetration), bits(pen)) << p.name;
         apart += !over;
         pushed += pen > 0;
+        // The axes of this pair serve the body moved anywhere without turning.
+        const ObbContactAxes kept = contactAxes(p.body, p.other, skin, axis);
+        for (const Vec3& by : moves) {
+          Obb moved = p.body;
+          moved.center += by;
+          const ObbContact m = contactOf(kept, moved.center, p.other.center);
+          ASSERT_EQ(m.overlaps, overlaps(moved, p.other, skin)) << p.name << " moved";
+          ASSERT_EQ(bits(m.penetration), bits(penetrationAlong(moved, p.other, axis)))
+              << p.name << " moved";
+        }
       }
     }
   }

@@ -26,6 +26,9 @@ TEST(JsonParts, GiveTheValueOfTheWholeParse) {
       // Numbers keep their kind: unsigned, signed, floating, and at a double's edge.
       R"([0, -0, 18446744073709551615, -9223372036854775808, 1.5e308, 1e-400, -0.0, 12E+2])",
       "\n\t {\r\n \"spaced\" :\n [ 1 ,\t2 ] , \"x\" : \"y\" }\n ",
+      // Indentation runs of every length around brackets, separators and spaced strings.
+      "{" + std::string(20, ' ') + "\"a\":" + std::string(17, ' ') + "[1," + std::string(9, ' ') +
+          "\"   x        \"]" + std::string(8, ' ') + "," + std::string(7, ' ') + "\"b\": {}}",
       R"("just a text")",
       "42",
       "[" + std::string(256 - 1, '[') + std::string(256, ']'),
@@ -46,7 +49,8 @@ TEST(JsonParts, GiveTheValueOfTheWholeParse) {
 TEST(JsonParts, LeaveWhatIsNotOneCleanDocumentToTheWholeParse) {
   const std::string valid = R"({"a": [1, {"b": "c\"]"}], "d": {"e": [true, null]}})";
   std::vector<std::string> docs = {
-      "{\"a\": \"abc}",      // a string left open
+      "{\"a\": \"abc}",                                                   // a string left open
+      "[" + std::string(16, ' ') + "\"abc" + std::string(16, ' ') + "]",  // ...after a long run
       "{\"a\": \"abc\\\"}",  // closed only by an escaped quote
       "{\"a\": [1}",         // brackets crossed
       "{\"a\": 1}}",         // one closed too many
