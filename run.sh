@@ -110,7 +110,12 @@ case "$cmd" in
       rm -rf "$asan_dir"
     fi
     CC=clang CXX=clang++ configure_and_build "$asan_dir" -DBC_SANITIZE=ON -DBC_FUZZ=ON
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$asan_dir" -LE e2e
+    # intercept_tls_get_addr=0: clang 14's leak checker, walking the dynamic TLS it recorded
+    # through __tls_get_addr, can read a stale slot left by Mesa's GL libraries and crash at exit
+    # ("Tracer caught signal 11", depending on the binary's layout). Without that record the
+    # dynamic TLS blocks are no roots: the check can only report more, never hide a leak.
+    ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+      run_tests "$asan_dir" -LE e2e
     ;;
   build)
     ensure_packages run-packages.txt build-packages.txt test-packages.txt
