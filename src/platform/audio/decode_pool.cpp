@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#if defined(__linux__)
-#include <sched.h>  // Required for: sched_getaffinity(), CPU_COUNT()
-#endif
-
 namespace bc::audio_detail {
 
 DecodePool::DecodePool(int helpers) : helpers_(std::max(0, helpers)) {
@@ -21,14 +17,6 @@ DecodePool::~DecodePool() {
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
-}
-
-int DecodePool::processors() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void DecodePool::work(int count, Task task, void* context) {

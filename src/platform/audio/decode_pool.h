@@ -29,9 +29,6 @@ class DecodePool {
   int helpers() const { return helpers_; }
   void run(int tasks, Task task, void* context);
 
-  // Processors this process may run on (its affinity), at least 1.
-  static int processors();
-
  private:
   void work(int count, Task task, void* context);
   void helperLoop();

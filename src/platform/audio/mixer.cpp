@@ -7,6 +7,7 @@
 #include "platform/audio/clip_stream.h"
 #include "platform/audio/decode_pool.h"
 #include "platform/audio/spectrum_analyser.h"
+#include "platform/task/processors.h"
 
 namespace bc {
 
@@ -312,7 +313,7 @@ void Mixer::setStreamAhead(double seconds) {
   const bool far = ahead > static_cast<std::int64_t>(kFeedAheadSeconds * kSampleRate);
   if (far && !decodePool_) {
     decodePool_ = std::make_unique<audio_detail::DecodePool>(
-        std::clamp(audio_detail::DecodePool::processors() - 1, 0, kMaxDecodeHelpers));
+        std::clamp(usableProcessors() - 1, 0, kMaxDecodeHelpers));
   }
   std::lock_guard lock(mutex_);
   feedAhead_ = ahead;
@@ -761,7 +762,7 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
   }
   if (analyserThreads_.empty()) {
     run_ = std::make_unique<SpectrumJob>();
-    const int threads = std::clamp(audio_detail::DecodePool::processors() - 1, 1, kMaxAnalysers);
+    const int threads = std::clamp(usableProcessors() - 1, 1, kMaxAnalysers);
     for (int i = 0; i < threads; ++i) analysts_.push_back(std::make_unique<Analyst>());
     for (auto& own : analysts_)
       analyserThreads_.emplace_back(&Mixer::runAnalyser, this, std::ref(*own));

@@ -1,5 +1,7 @@
 #include "platform/json/json_parts.h"
 
+#include "platform/task/processors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,10 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace bc {
 
@@ -237,14 +235,6 @@ class Walk {
   std::vector<std::size_t> parts_;  // in the text's order
 };
 
-int processors() {
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 json build(const std::vector<Node>& nodes, std::vector<json>& values, std::size_t i) {
   const Node& n = nodes[i];
   if (n.kind == Node::Kind::Part) return std::move(values[i]);
@@ -270,7 +260,7 @@ std::optional<json> parseJsonInParts(std::string_view text, int maxDepth,
     std::vector<Box> boxes;
     boxes.reserve(text.size() / 32);
     if (!findBoxes(text, maxDepth, boxes)) return std::nullopt;
-    const int threads = std::clamp(plan.threads > 0 ? plan.threads : processors(), 1, 8);
+    const int threads = std::clamp(plan.threads > 0 ? plan.threads : usableProcessors(), 1, 8);
     const std::size_t partBytes = plan.partBytes > 0
                                       ? plan.partBytes
                                       : std::max<std::size_t>(text.size() / (8 * threads), 4096);
