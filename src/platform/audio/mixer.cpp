@@ -7,6 +7,7 @@
 #include "platform/audio/clip_stream.h"
 #include "platform/audio/decode_pool.h"
 #include "platform/audio/spectrum_analyser.h"
+#include "platform/audio/spectrum_foresight.h"
 #include "platform/task/processors.h"
 
 namespace bc {
@@ -59,35 +60,13 @@ struct Mixer::Voice {
   }
 };
 
-struct Mixer::Analyst {
-  SpectrumAnalyser analyser;
-  std::vector<float> input = std::vector<float>(SpectrumAnalyser::kWindow);
-  std::array<float, kSpectrumBins> bins{};
-  Digest digest{};
-};
-
-// What the analyser thread computes: a spectrum at a key, with what it reads kept alive.
-struct Mixer::SpectrumJob {
-  SpectrumKey key;
-  std::shared_ptr<const AudioClip> clip;
-  std::shared_ptr<audio_detail::ClipStream> stream;
-  bool loop = false;
-};
-
-Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()), results_(kForesee + 4) {
+Mixer::Mixer() : analyser_(std::make_unique<SpectrumAnalyser>()) {
   voices_.reserve(32);
   spectrumInput_.resize(SpectrumAnalyser::kWindow);
 }
 
 Mixer::~Mixer() {
-  if (!analyserThreads_.empty()) {
-    {
-      std::lock_guard lock(analyserMutex_);
-      analyserQuit_ = true;
-    }
-    analyserWake_.notify_all();
-    for (std::thread& t : analyserThreads_) t.join();
-  }
+  foresight_.reset();  // its threads read the streams the feeder decodes
   if (feeder_.joinable()) {
     {
       std::lock_guard lock(feederMutex_);
@@ -602,12 +581,13 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out) {
 
 void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out, DigestFn digest,
                      Digest& summary) {
-  const Clock::time_point now = Clock::now();
   // Plain pointers: only this thread replaces or drops a voice's clip and stream, so they stay
   // alive through this call without touching their shared counts.
   SpectrumSource source;
   {
     std::lock_guard lock(mutex_);
+    // Untimed, the position does not depend on the clock.
+    const Clock::time_point now = timed_ ? Clock::now() : Clock::time_point{};
     Voice* v = find(id);
     if (v && v->clip && audible(*v, now)) {
       v->spectrumRead = true;
@@ -625,61 +605,24 @@ void Mixer::spectrum(VoiceId id, std::span<float, kSpectrumBins> out, DigestFn d
     if (digest) summary = digest(out);
     return;
   }
-  // Foreseen by the analyser thread, or read already this frame (several bars read the same
-  // music): taken as it is. Otherwise computed here, never waited for: the thread may be
-  // descheduled, or on this very key, and it may be descheduled holding its lock, which is why
-  // the lock is only tried. It is not held meanwhile, so the thread goes on with the next ones.
-  {
-    std::unique_lock analyserLock(analyserMutex_, std::defer_lock);
-    if (lockAnalyserBriefly(analyserLock)) {
-      if (const SpectrumResult* result = resultFor(source.key)) {
-        std::copy(result->bins.begin(), result->bins.end(), out.begin());
-        summary = result->digest;
-        return;
-      }
-    }
+  // Foreseen by the analyser threads, or computed here already (several bars read the same
+  // music). Otherwise computed here, never waited for.
+  if (computed_.valid && computed_.key == source.key) {
+    std::copy(computed_.bins.begin(), computed_.bins.end(), out.begin());
+    summary = computed_.digest;
+    return;
+  }
+  if (foresight_ && foresight_->read(source.key, out, summary)) {
+    ++foreseenReads_;
+    return;
   }
   gatherSpectrumInput(source, spectrumInput_);
   analyser_->analyse(spectrumInput_, source.key.gain, out);
   if (digest) summary = digest(out);
-  std::unique_lock analyserLock(analyserMutex_, std::try_to_lock);
-  if (!analyserLock.owns_lock()) return;
-  SpectrumResult& fresh = freshResult(source.key);
-  std::copy(out.begin(), out.end(), fresh.bins.begin());
-  fresh.digest = digest ? summary : Digest{};
-}
-
-// The analysers hold their lock for a fraction of a microsecond: a few tries nearly always get it,
-// and a thread descheduled holding it costs the frame a few yields, never the wait for its return.
-bool Mixer::lockAnalyserBriefly(std::unique_lock<std::mutex>& lock) {
-  for (int i = 0; i < 8; ++i) {
-    if (lock.try_lock()) return true;
-    std::this_thread::yield();
-  }
-  return false;
-}
-
-// Results are written in the order the thread computes the run, so the one after the last found
-// is nearly always the next one asked for.
-const Mixer::SpectrumResult* Mixer::resultFor(const SpectrumKey& key) {
-  const std::size_t n = results_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t at = (resultHint_ + i) % n;
-    if (results_[at].filled && results_[at].key == key) {
-      resultHint_ = at;
-      return &results_[at];
-    }
-  }
-  return nullptr;
-}
-
-// Slots are reused round the array, so the one taken is always the oldest.
-Mixer::SpectrumResult& Mixer::freshResult(const SpectrumKey& key) {
-  SpectrumResult& r = results_[resultNext_];
-  resultNext_ = (resultNext_ + 1) % results_.size();
-  r.key = key;
-  r.filled = true;
-  return r;
+  computed_.key = source.key;
+  computed_.valid = true;
+  std::copy(out.begin(), out.end(), computed_.bins.begin());
+  computed_.digest = digest ? summary : Digest{};
 }
 
 // Fills `input` with channel 0 of the window that ends at the job's frame. Takes the locks it needs
@@ -729,12 +672,7 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
   (void)ahead;
   return;
 #endif
-  SpectrumJob released;  // a finished run's clip, let go after both locks
-  // Only tried, so a thread descheduled holding it never stalls the frame: this frame's read
-  // then computes its spectrum itself, and the next pump hands on the run.
-  std::unique_lock analyserLock(analyserMutex_, std::defer_lock);
-  if (!lockAnalyserBriefly(analyserLock)) return;
-  SpectrumJob next;
+  Foresight::Run next;
   bool onRun = false;
   {
     std::lock_guard lock(mutex_);
@@ -745,79 +683,19 @@ void Mixer::prepareSpectra(std::int64_t ahead) {
     next.key = {spectrumVoice_, v->clipSerial, static_cast<std::int64_t>(heardFrame(*v, {})),
                 v->volume, v->digest};
     next.loop = v->loop;
-    // Where this frame stands on the run the thread computes: step k of it, when the voice moved
-    // as foreseen.
-    if (run_ && run_->clip) {
-      SpectrumKey base = run_->key;
-      const std::int64_t moved = next.key.endFrame - base.endFrame;
-      base.endFrame = next.key.endFrame;
-      onRun = base == next.key && run_->loop == next.loop && runStep_ > 0 && ahead == runStep_ &&
-              moved >= 0 && moved % runStep_ == 0;
-    }
+    onRun = foresight_ && foresight_->onRun(next.key, next.loop, ahead);
     // Only a new run holds on to what it reads: a steady frame touches no shared counts.
     if (!onRun) {
       next.clip = v->clip;
       next.stream = v->stream;
     }
   }
-  if (analyserThreads_.empty()) {
-    run_ = std::make_unique<SpectrumJob>();
-    const int threads = std::clamp(usableProcessors() - 1, 1, kMaxAnalysers);
-    for (int i = 0; i < threads; ++i) analysts_.push_back(std::make_unique<Analyst>());
-    for (auto& own : analysts_)
-      analyserThreads_.emplace_back(&Mixer::runAnalyser, this, std::ref(*own));
-  }
-  bool wake = false;
   if (onRun) {
-    const std::int64_t k = (next.key.endFrame - run_->key.endFrame) / runStep_;
-    // A thread left behind skips to the next pump's: this one's read comes too soon to wait for.
-    runNext_ = std::max(runNext_, k + 1);
-    // Woken only when its lead runs short, so a steady run costs a wake every few frames.
-    wake = runNext_ - k <= kForesee / 2;
-    runUntil_ = k + kForesee;
-  } else {
-    // A new run: this frame's spectrum and the next pump's; further once it proves foreseeable.
-    released = std::move(*run_);
-    *run_ = std::move(next);
-    runStep_ = ahead;
-    runNext_ = 0;
-    runUntil_ = ahead > 0 ? 2 : 1;
-    wake = true;
+    foresight_->advance(next.key);
+    return;
   }
-  if (wake && analysersSleeping_ > 0) analyserWake_.notify_all();
-}
-
-// An analyser thread: takes the run's next step and computes it, up to where the frames want
-// them, then sleeps until a frame asks for more. It never spins: a frame that finds its spectrum
-// missing computes it itself.
-void Mixer::runAnalyser(Analyst& own) {
-  std::unique_lock lock(analyserMutex_);
-  SpectrumJob job;  // the step being computed, with what it reads kept alive
-  while (!analyserQuit_) {
-    if (runNext_ >= runUntil_ || !run_->clip) {
-      job = {};  // releases the clip here, not under the lock on a later wake
-      ++analysersSleeping_;
-      analyserWake_.wait(lock,
-                         [this] { return analyserQuit_ || (run_->clip && runNext_ < runUntil_); });
-      --analysersSleeping_;
-      continue;
-    }
-    job.key = run_->key;
-    job.key.endFrame += runNext_ * runStep_;
-    ++runNext_;
-    if (resultFor(job.key)) continue;
-    job.clip = run_->clip;
-    job.stream = run_->stream;
-    job.loop = run_->loop;
-    lock.unlock();
-    gatherSpectrumInput({job.key, job.clip.get(), job.stream.get(), job.loop}, own.input);
-    own.analyser.analyse(own.input, job.key.gain, own.bins);
-    own.digest = job.key.digest ? job.key.digest(own.bins) : Digest{};
-    lock.lock();
-    SpectrumResult& fresh = freshResult(job.key);
-    fresh.bins = own.bins;
-    fresh.digest = own.digest;
-  }
+  if (!foresight_) foresight_ = std::make_unique<Foresight>(*this);  // its slots: a few 100 KB
+  foresight_->start(std::move(next), ahead);
 }
 
 }  // namespace bc

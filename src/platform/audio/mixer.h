@@ -185,6 +185,8 @@ class Mixer {
   // its position now, and, when the pumps move it by `ahead` frames each, those of the next ones
   // (see above). Called by the untimed devices after each pump, with the frames it moved.
   void prepareSpectra(std::int64_t ahead = 0);
+  // Main thread: how many spectrum reads so far found their spectrum computed ahead.
+  std::uint64_t foreseenSpectra() const { return foreseenReads_; }
 
  private:
   struct Voice;
@@ -205,7 +207,7 @@ class Mixer {
   std::int64_t startOffset(Voice& v, int frames);
   void limit(float* out, int frames);
 
-  mutable std::mutex mutex_;  // guards everything below except the analyser
+  mutable std::mutex mutex_;  // guards everything below except the spectrum's
   std::vector<Voice> voices_;
   bool timed_ = false;  // the last mix() was the timed one
   double latencyFrames_ = 0;
@@ -215,7 +217,7 @@ class Mixer {
   bool muted_ = false;
   float limiterGain_ = 1.0f;
 
-  // Guarded by analyserMutex_, which is taken before mutex_ and never inside it.
+  // A spectrum depends on nothing but its key: the voice's clip, the position and the volume.
   struct SpectrumKey {
     VoiceId id = kNoVoice;
     std::uint32_t clipSerial = 0;
@@ -224,7 +226,6 @@ class Mixer {
     DigestFn digest = nullptr;
     bool operator==(const SpectrumKey&) const = default;
   };
-  struct SpectrumJob;
   // What a spectrum reads, held alive by its caller.
   struct SpectrumSource {
     SpectrumKey key;
@@ -232,41 +233,23 @@ class Mixer {
     audio_detail::ClipStream* stream = nullptr;
     bool loop = false;
   };
+  // Takes the ring's lock itself, and the decoding and mixer locks only to decode: any thread.
   void gatherSpectrumInput(const SpectrumSource& job, std::span<float> input);
-  std::mutex analyserMutex_;
-  std::unique_ptr<SpectrumAnalyser> analyser_;  // the reader's
+  // Main thread: the reader's analyser, and the spectrum it computed last, so repeated reads at
+  // one position analyse once.
+  std::unique_ptr<SpectrumAnalyser> analyser_;
   std::vector<float> spectrumInput_;
-  struct SpectrumResult {
+  struct ComputedSpectrum {
     SpectrumKey key;
-    bool filled = false;
+    bool valid = false;
     std::array<float, kSpectrumBins> bins{};
     Digest digest{};
   };
-  // The spectra the thread foresees, and those read this frame; guarded by analyserMutex_.
-  static constexpr std::int64_t kForesee = 64;  // pumps ahead the thread computes
-  std::vector<SpectrumResult> results_;         // kForesee + 4 of them
-  std::size_t resultNext_ = 0;                  // the oldest slot
-  std::size_t resultHint_ = 0;                  // where the last search found its key
-  const SpectrumResult* resultFor(const SpectrumKey& key);
-  SpectrumResult& freshResult(const SpectrumKey& key);  // the oldest slot, given the key
-  VoiceId spectrumVoice_ = kNoVoice;                    // read last; guarded by mutex_
-
-  // The analyser thread, started by the first prepareSpectra() with work. It computes a run of
-  // spectra: run_'s key, then runStep_ frames further for each next one, steps runNext_ up to
-  // (not including) runUntil_. Guarded by analyserMutex_.
-  std::unique_ptr<SpectrumJob> run_;
-  std::int64_t runStep_ = 0;
-  std::int64_t runNext_ = 0;
-  std::int64_t runUntil_ = 0;
-  static constexpr int kMaxAnalysers = 2;
-  int analysersSleeping_ = 0;
-  bool analyserQuit_ = false;
-  std::condition_variable analyserWake_;
-  struct Analyst;  // a thread's own analyser and scratch
-  std::vector<std::unique_ptr<Analyst>> analysts_;
-  std::vector<std::thread> analyserThreads_;
-  void runAnalyser(Analyst& own);
-  bool lockAnalyserBriefly(std::unique_lock<std::mutex>& lock);
+  ComputedSpectrum computed_;
+  std::uint64_t foreseenReads_ = 0;
+  VoiceId spectrumVoice_ = kNoVoice;  // read last; guarded by mutex_
+  class Foresight;                    // the spectra computed ahead on helper threads
+  std::unique_ptr<Foresight> foresight_;
 
   // The decoder thread, started with the first streamed clip.
   static constexpr double kFeedAheadSeconds = 0.5;

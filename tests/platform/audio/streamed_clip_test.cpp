@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
@@ -190,6 +192,23 @@ TEST_F(StreamedVersusWhole, ClockAndSpectrumMatchOnTheSimulatedDevice) {
   }
   EXPECT_FALSE(b_.mixer.isPlaying(b_.voice));
   EXPECT_DOUBLE_EQ(position(b_), b_.clip->length()) << "ran out at the end";
+}
+
+// Frames at a steady pace leave the analyser threads time to keep ahead: nearly every read then
+// only copies a spectrum computed before it was asked for, also once the threads have slept
+// (they stop a few seconds of frames ahead).
+TEST_F(StreamedVersusWhole, SteadyHeadlessFramesReadSpectraComputedAhead) {
+  const auto device = makeSimulatedAudioDevice(b_.mixer);
+  b_.mixer.play(b_.voice);
+  Spectrum bins{};
+  constexpr int kFrames = 170;  // of the clip's 180
+  for (int frame = 0; frame < kFrames; ++frame) {
+    device->pump(1.0 / 60);
+    b_.mixer.spectrum(b_.voice, bins);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(b_.mixer.isPlaying(b_.voice));
+  EXPECT_GE(b_.mixer.foreseenSpectra(), static_cast<std::uint64_t>(kFrames - 20));
 }
 
 // A device that mixes: decodeAhead() once a frame, mix() in between, as the sound card runs.
