@@ -15,7 +15,9 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <semaphore>
 #include <string>
+#include <thread>
 
 #include "app/game_components.h"
 #include "app/platform_components.h"
@@ -143,11 +145,15 @@ struct Run {
     engine->addSystem(&ui);
     engine->setAudioPump([this](double d) { audio->pump(d); });
 
-    std::ifstream in(file);
-    const json scene = withSceneryCopies(json::parse(in), k);
     std::string error;
-    bc::SceneLoader loader(registry, services);
-    auto world = loader.loadJson(scene, file.string(), error);
+    // The document is freed before the warm-up: the allocator's first tidy-up of its many small
+    // blocks (a fraction of a millisecond) then falls there, not in a measured frame.
+    auto world = [&] {
+      std::ifstream in(file);
+      const json scene = withSceneryCopies(json::parse(in), k);
+      bc::SceneLoader loader(registry, services);
+      return loader.loadJson(scene, file.string(), error);
+    }();
     if (!world) {
       std::fprintf(stderr, "stage_frame_bench: %s\n", error.c_str());
       std::abort();
@@ -163,16 +169,25 @@ std::filesystem::path stageFile(int n) {
          ("Stage" + std::to_string(n) + ".json");
 }
 
+// Back to back, frames outrun the mixer's decoder thread; its share is done between frames,
+// untimed (the whole-process figures of bench/process_figures.sh count it), the way that thread
+// refills on a simulated device: 8 s ahead, 2 s at a time. Not after every frame: pausing the
+// timer costs about a microsecond and a half of the measured time, and the decoding leaves the
+// next frame's caches cold.
+void decodeBetweenFrames(benchmark::State& state, Run& run, int frame) {
+  if (frame % 120 != 0) return;
+  state.PauseTiming();
+  run.mixer.decodeAhead(8.0);
+  state.ResumeTiming();
+}
+
 void measureFrames(benchmark::State& state, Run& run) {
   const size_t turnsBefore = static_cast<const Autoplayer&>(*run.autoplayer).turnsLeft();
+  run.mixer.decodeAhead(8.0);
+  int frame = 0;
   for (auto _ : state) {
     run.engine->frame(1.0 / 60);
-    // At 60 frames a second the mixer's decoder thread keeps the music half a second ahead, so a
-    // frame finds it decoded; back to back, frames outrun it. Its share is done here, untimed
-    // (the whole-process figures of bench/process_figures.sh count it).
-    state.PauseTiming();
-    run.mixer.decodeAhead(0.5);
-    state.ResumeTiming();
+    decodeBetweenFrames(state, run, ++frame);
   }
   const MainLine* line = MainLine::instance;
   size_t errors = 0;
