@@ -349,7 +349,12 @@ void MainLine::startRecord(float offset) {
   record_.speed = GmaeAtribute::runSpeed;
   record_.offsetMs = static_cast<int>(std::lround(offset * 1000.0f));
   record_.car = s.prefs->getInt(prefkey::CurrentCarNo, 0);
-  record_.events.reserve(256);
+  // Sized for the whole song, so a run's frames add to the record without reallocating it.
+  const double seconds = StartAudio ? StartAudio->clipLength() : 0.0;
+  record_.path.reserve(static_cast<std::size_t>(std::max(seconds, 0.0) / 0.1) + turnTimes_.size() +
+                       64);
+  record_.turns.reserve(turnTimes_.size() + 8);
+  record_.events.reserve(std::max<std::size_t>(256, 2 * turnTimes_.size() + 64));
 }
 
 void MainLine::samplePath(double runTime) {

@@ -193,6 +193,9 @@ void PhysicsWorld::stepBody(Body& body, Collider& own, float dt) {
     nowTouching_.push_back(c);
   }
   body.tested_.swap(tested_);
+  // A new body hands back an empty buffer: sized at once, so the next body's tests do not grow it
+  // again by doubling.
+  if (tested_.capacity() < body.tested_.capacity()) tested_.reserve(body.tested_.capacity());
   for (uint32_t id : candidates_) {
     Collider* c = colliders_[id];
     if (c == &own || !usable(c)) continue;
