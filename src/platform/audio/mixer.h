@@ -45,13 +45,12 @@
 // its new position) to the mixer's analyser threads (two where there are processors for them: a
 // spectrum takes longer than a headless frame). While the frames keep moving the voice by the
 // same number of samples, they compute the spectra of the next pumps ahead of them and sleep
-// once they are kForesee pumps ahead, woken when the lead has halved; so a steady headless
-// frame finds its spectrum computed and neither side spins. A read whose spectrum is not in hand
-// (not foreseen, or still being computed) computes it itself, without waiting; the frame's side
-// only tries the analysers' lock a few times, so a thread descheduled holding it costs a
-// recomputed spectrum, never a stall. Results are kept by key, so repeated reads at one position
-// analyse once. The values are the same either way: a spectrum depends only on the clip, the
-// position and the volume.
+// once they are far enough ahead (spectrum_foresight.h); so a steady headless frame finds its
+// spectrum computed, copies it without taking a lock, and neither side spins. A read whose
+// spectrum is not in hand (not foreseen, or still being computed) computes it itself, without
+// waiting; the last one computed is kept, so repeated reads at one position analyse once. The
+// values are the same either way: a spectrum depends only on the clip, the position and the
+// volume.
 //
 // Buses: every voice plays on the music bus unless setBus() puts it on the effects bus. A bus has
 // a volume (0..1, multiplied with the voice's), and the master has a mute. The master bus ends in
