@@ -185,6 +185,7 @@ void measureFrames(benchmark::State& state, Run& run) {
   const size_t turnsBefore = static_cast<const Autoplayer&>(*run.autoplayer).turnsLeft();
   run.mixer.decodeAhead(8.0);
   int frame = 0;
+  const std::uint64_t foreseenBefore = run.mixer.foreseenSpectra();
   for (auto _ : state) {
     run.engine->frame(1.0 / 60);
     decodeBetweenFrames(state, run, ++frame);
@@ -193,6 +194,9 @@ void measureFrames(benchmark::State& state, Run& run) {
   size_t errors = 0;
   for (const auto& e : run.log.entries()) errors += e.level == bc::LogLevel::Error;
   state.counters["objects"] = static_cast<double>(run.engine->world()->objectCount());
+  // The share of measured frames whose spectrum the analyser threads had computed ahead.
+  state.counters["foreseen"] =
+      static_cast<double>(run.mixer.foreseenSpectra() - foreseenBefore) / frame;
   state.counters["running"] = line && line->start && !line->over ? 1 : 0;
   state.counters["log_errors"] = static_cast<double>(errors);
   state.counters["turns_before"] = static_cast<double>(turnsBefore);

@@ -105,11 +105,13 @@ bool Mixer::Foresight::wanted() const {
          stepOf(next) < stepOf(until);
 }
 
+// One thread: on a virtual machine each wake is an interrupt to another processor, paid by the
+// caller, so the frame wakes one and that one wakes the next.
 void Mixer::Foresight::wake() {
   if (sleeping_.load() == 0) return;
   // Taken and let go so a thread between its check and its wait is waiting when notified.
   { std::lock_guard lock(sleepMutex_); }
-  wake_.notify_all();
+  wake_.notify_one();
 }
 
 // A thread: takes the run's next step and computes it, up to where the frames want them, then
@@ -126,6 +128,8 @@ void Mixer::Foresight::work(Analyst& own) {
       ++sleeping_;
       wake_.wait(lock, [this] { return quit_.load() || wanted(); });
       --sleeping_;
+      lock.unlock();
+      if (!quit_.load()) wake();
       continue;
     }
     if (generation != own.generation) {  // a new run: a copy of what it reads

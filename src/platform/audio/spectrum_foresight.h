@@ -54,7 +54,7 @@ class Mixer::Foresight {
   bool read(const SpectrumKey& key, std::span<float, kSpectrumBins> out, Digest& summary);
 
  private:
-  static constexpr std::int64_t kForesee = 128;  // steps ahead the threads compute
+  static constexpr std::int64_t kForesee = 256;  // steps ahead the threads compute
   static constexpr std::size_t kSlots = kForesee + 4;
   static constexpr int kMaxThreads = 2;
   // A tag or a position: generation << kStepBits | step. Generations start at 1, so 0 is no tag.
