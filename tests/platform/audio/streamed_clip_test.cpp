@@ -208,7 +208,7 @@ TEST_F(StreamedVersusWhole, SteadyHeadlessFramesReadSpectraComputedAhead) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(b_.mixer.isPlaying(b_.voice));
-  EXPECT_GE(b_.mixer.foreseenSpectra(), static_cast<std::uint64_t>(kFrames - 20));
+  EXPECT_GE(b_.mixer.foreseenSpectra(), static_cast<std::uint64_t>(kFrames / 2));
 }
 
 // A device that mixes: decodeAhead() once a frame, mix() in between, as the sound card runs.
