@@ -29,16 +29,20 @@ bool Mixer::Foresight::onRun(const SpectrumKey& key, bool loop, std::int64_t ahe
 void Mixer::Foresight::advance(const SpectrumKey& key) {
   const std::int64_t k = (key.endFrame - key_.endFrame) / step_;
   at_ = k;
-  until_.store(pack(generation_, k + kForesee));
+  // Released, not sequentially consistent: a full barrier here would wait for the line the
+  // threads read. A thread that misses this limit and sleeps is woken by a later pump's check.
+  until_.store(pack(generation_, k + kForesee), std::memory_order_release);
   // Busy threads need no wake, and where sleeping ones stopped is a line nobody writes: the
   // frames read next_, which the threads write at every step, only then. Woken when their lead
-  // runs short, so a steady run costs a wake every few dozen pumps.
+  // runs short, so a steady run costs a wake every couple of hundred pumps.
   if (sleeping_.load() > 0 && stepOf(next_.load()) - k <= kForesee / 4) wake();
   // The slot was written on another core: its lines start moving here, while the frame does
-  // other work before the read.
+  // other work before the read; the first one for writing, as the read pins it with a full
+  // barrier, which then does not wait for it.
   const Slot& slot = slots_[static_cast<std::size_t>(k) % kSlots];
   const auto* bytes = reinterpret_cast<const char*>(&slot);
-  for (std::size_t at = 0; at < sizeof(Slot); at += 64) __builtin_prefetch(bytes + at);
+  __builtin_prefetch(bytes, 1);
+  for (std::size_t at = 64; at < sizeof(Slot); at += 64) __builtin_prefetch(bytes + at);
 }
 
 // Threads left behind skip to the next pump's step: this one's read comes too soon to wait.
