@@ -15,9 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <semaphore>
 #include <string>
-#include <thread>
 
 #include "app/game_components.h"
 #include "app/platform_components.h"
@@ -172,7 +170,7 @@ std::filesystem::path stageFile(int n) {
 // Back to back, frames outrun the mixer's decoder thread; its share is done between frames,
 // untimed (the whole-process figures of bench/process_figures.sh count it), the way that thread
 // refills on a simulated device: 8 s ahead, 2 s at a time. Not after every frame: pausing the
-// timer costs about a microsecond and a half of the measured time, and the decoding leaves the
+// timer costs about 1.3 us of the measured time, and the decoding leaves the
 // next frame's caches cold.
 void decodeBetweenFrames(benchmark::State& state, Run& run, int frame) {
   if (frame % 120 != 0) return;

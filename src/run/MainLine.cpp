@@ -34,6 +34,8 @@ namespace {
 
 // Two headings are the same when they are this close (squared distance).
 constexpr float kSameHeading = 1e-10f;
+// Every tenth of a second is plenty for a ghost: the corners are sampled on their own.
+constexpr double kPathSampleSeconds = 0.1;
 
 bool sameHeading(bc::Vec3 a, bc::Vec3 b) {
   const bc::Vec3 d = a - b;
@@ -351,19 +353,18 @@ void MainLine::startRecord(float offset) {
   record_.car = s.prefs->getInt(prefkey::CurrentCarNo, 0);
   // Sized for the whole song, so a run's frames add to the record without reallocating it.
   const double seconds = StartAudio ? StartAudio->clipLength() : 0.0;
-  record_.path.reserve(static_cast<std::size_t>(std::max(seconds, 0.0) / 0.1) + turnTimes_.size() +
-                       64);
+  record_.path.reserve(static_cast<std::size_t>(std::max(seconds, 0.0) / kPathSampleSeconds) +
+                       turnTimes_.size() + 64);
   record_.turns.reserve(turnTimes_.size() + 8);
   record_.events.reserve(std::max<std::size_t>(256, 2 * turnTimes_.size() + 64));
 }
 
 void MainLine::samplePath(double runTime) {
-  // Every tenth of a second is plenty for a ghost: the corners are sampled on their own.
   // On the track's time (the offset taken off), so a ghost recorded with another offset drives
   // the same line at the same beats.
   const glm::dvec3 at = exact_;
   record_.path.push_back({runTime - offset_, at.x, at.y, at.z});
-  nextPathSample_ = runTime + 0.1;
+  nextPathSample_ = runTime + kPathSampleSeconds;
 }
 
 void MainLine::makeGhost() {

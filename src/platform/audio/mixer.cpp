@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "platform/audio/clip_stream.h"
 #include "platform/audio/decode_pool.h"

@@ -53,7 +53,7 @@ void Mixer::Foresight::catchUp() {
   }
 }
 
-bool Mixer::Foresight::start(Run run, std::int64_t ahead) {
+void Mixer::Foresight::start(Run run, std::int64_t ahead) {
   if (threads_.empty()) {
     const int count = std::clamp(usableProcessors() - 1, 1, kMaxThreads);
     for (int i = 0; i < count; ++i) analysts_.push_back(std::make_unique<Analyst>());
@@ -63,7 +63,7 @@ bool Mixer::Foresight::start(Run run, std::int64_t ahead) {
   std::unique_lock lock(runMutex_, std::defer_lock);
   bool locked = false;
   for (int i = 0; i < 8 && !(locked = lock.try_lock()); ++i) std::this_thread::yield();
-  if (!locked) return false;
+  if (!locked) return;
   const std::uint64_t generation = generationOf(pack(generation_ + 1, 0)) ? generation_ + 1 : 1;
   key_ = run.key;
   loop_ = run.loop;
@@ -79,7 +79,6 @@ bool Mixer::Foresight::start(Run run, std::int64_t ahead) {
   until_.store(pack(generation, ahead > 0 ? 2 : 1));
   next_.store(pack(generation, 0));
   wake();
-  return true;
 }
 
 bool Mixer::Foresight::read(const SpectrumKey& key, std::span<float, kSpectrumBins> out,

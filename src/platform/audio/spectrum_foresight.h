@@ -48,8 +48,8 @@ class Mixer::Foresight {
   // Main thread, for a key onRun() accepted: the frames stand at its step.
   void advance(const SpectrumKey& key);
   // Main thread: a new run from `run`'s key, `ahead` frames a step (0: only that one spectrum).
-  // False (nothing changed) when a thread happened to hold the lock; the next pump tries again.
-  bool start(Run run, std::int64_t ahead);
+  // Nothing changes when a thread happens to hold the lock; the next pump tries again.
+  void start(Run run, std::int64_t ahead);
   // Main thread: the spectrum at `key` when it is the step the frames stand on and in hand.
   bool read(const SpectrumKey& key, std::span<float, kSpectrumBins> out, Digest& summary);
 
